@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Shared set-up of run.sh and test.sh: Debian packages, then configure and build.
+# Sourced; expects $ROOT. Installs only what is missing.
+set -euo pipefail
+
+ORVANE_PACKAGES=(
+  cmake g++ make pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev libsqlite3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libqt6sql6-sqlite
+  xvfb xauth imagemagick
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  clang libclang-rt-14-dev
+)
+
+orvane_install_packages() {
+  local missing=()
+  local p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+orvane_build() {
+  local dir="$1"; shift
+  cmake -S "$ROOT" -B "$dir" "$@"
+  cmake --build "$dir" -j "$(nproc)"
+}

@@ -1,0 +1,62 @@
+// A data set over one table of an SQLite 3 file: rows held in memory, changes written in transactions.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "dataset.h"
+
+struct sqlite3;
+
+class TSqliteTable : public TDataSet {
+public:
+    explicit TSqliteTable(std::string name);
+    ~TSqliteTable() override;   // closes (writing pending changes when SaveOnClose) and disconnects; never throws
+
+    // --- settings ---
+    const std::string& FileName() const;
+    void SetFileName(std::string utf8Path);    // only while closed
+    const std::string& TableName() const;
+    void SetTableName(std::string name);
+    const std::string& SQL() const;
+    void SetSQL(std::string sql);              // empty: "Select * from <TableName>;"
+    const std::string& PrimaryKey() const;
+    void SetPrimaryKey(std::string column);
+    bool AutoIncrementKey() const;
+    void SetAutoIncrementKey(bool on);
+    bool SaveOnClose() const;
+    void SetSaveOnClose(bool on);
+    bool SaveOnRefetch() const;
+    void SetSaveOnRefetch(bool on);
+    // Master-detail: this data set holds the rows whose IndexFieldNames column equals the master's
+    // MasterFields value of the master source's current row.
+    TDataSource* MasterSource() const;
+    void SetMasterSource(TDataSource* source);
+    const std::string& MasterFields() const;
+    void SetMasterFields(std::string fields);
+    const std::string& IndexFieldNames() const;
+    void SetIndexFieldNames(std::string fields);
+
+    // Ends a pending edit, writes every pending change; true when nothing failed. Never raises for a
+    // failed write: the failed transaction and everything after it stay pending, LastError() tells why.
+    bool ApplyUpdates();
+    // "TSales : SQLITE_BUSY - database is locked"; empty after a write that succeeded.
+    const std::string& LastError() const;
+
+    std::size_t PendingDeletions() const;
+    std::size_t PendingUpdates() const;
+    std::size_t PendingInsertions() const;
+    bool HasPendingChanges() const;
+    std::int64_t NextKey() const;              // the number the next new row receives
+
+    // The data set's own connection (nullptr before the first opening), for diagnostics and tests.
+    sqlite3* Handle() const;
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+
+private:
+    struct Impl;
+    // The implementation's choice.
+};

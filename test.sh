@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test through ctest.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$ROOT/scripts/setup.sh"
+orvane_install_packages "${ORVANE_PACKAGES[@]}"
+export QT_QPA_PLATFORM=offscreen
+orvane_build "$ROOT/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TESTS=ON
+ctest --test-dir "$ROOT/build-test" --output-on-failure -j "$(nproc)"
