@@ -1,0 +1,80 @@
+// The parts search dialog's handlers and the methods the main window calls.
+#include "uSales.h"
+// The generated form names its root after the window, as the global instance is named.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#include "ui_uSales.h"
+#pragma GCC diagnostic pop
+
+#include "componentregistry.h"
+#include "databinding.h"
+#include "dataset.h"
+#include "datasource.h"
+#include "field.h"
+#include "messagedlg.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+
+TsearchDlg* searchDlg = nullptr;
+
+namespace {
+
+constexpr const char* kPartField = "itemNum";
+
+}  // namespace
+
+TsearchDlg::TsearchDlg(QWidget* parent) : TForm(parent), ui(new Ui::TsearchDlg) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // The form format keeps font sizes in points only; the grid titles are 13 pixels high.
+    QFont titleFont(QStringLiteral("Serif"));
+    titleFont.setPixelSize(13);
+    ui->dgParts->setProperty("titleFont", titleFont);
+    BindModalButtons();
+    BindDataControls(this);
+    ui->pnlParts->setFocus();
+}
+
+TsearchDlg::~TsearchDlg() { delete ui; }
+
+// Opens on whatever stock row is current; the cursor is not positioned first.
+int TsearchDlg::ShowModalParts() {
+    setWindowTitle(QStringLiteral("Select Item Number"));
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+    return ShowModal();
+}
+
+QString TsearchDlg::GetPartNum() {
+    return QString::fromStdString(stock().FieldByName(kPartField)->AsString());
+}
+
+void TsearchDlg::SetPartNum(const QString& partNum) {
+    stock().Locate(kPartField, partNum.toStdString(), loCaseInsensitive | loPartialKey);
+}
+
+void TsearchDlg::dgPartsDblClick() { SetModalResult(1); }
+
+void TsearchDlg::edSearchChange() { ui->sbSearch->setEnabled(!ui->edSearch->text().isEmpty()); }
+
+void TsearchDlg::sbSearchClick() {
+    const bool found = stock().Locate(kPartField, ui->edSearch->text().toStdString(),
+                                      loCaseInsensitive | loPartialKey);
+    if (!found)
+        MessageDlg(QStringLiteral("No matching record found."), mtInformation, mbOK);
+    // Marks that a search has run; nothing sets it back.
+    QPalette pal = ui->edSearch->palette();
+    pal.setColor(QPalette::Base, QColor(255, 0, 0));
+    ui->edSearch->setPalette(pal);
+}
+
+TDataSet& TsearchDlg::stock() const {
+    const TDataSource* source = FindDataSource(ui->dgParts->property("dataSource").toString());
+    if (!source || !source->DataSet())
+        throw EDatabaseError(kInactiveDataSet);
+    return *source->DataSet();
+}
