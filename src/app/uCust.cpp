@@ -6,17 +6,20 @@
 #include "ui_uCust.h"
 #pragma GCC diagnostic pop
 
-#include "componentregistry.h"
 #include "databinding.h"
+#include "dbgrid.h"
 #include "dataset.h"
 #include "datasource.h"
 #include "field.h"
 #include "messagedlg.h"
+#include "value_text.h"
 
 #include <QFont>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+
+#include <string>
 
 TcustDlg* custDlg = nullptr;
 
@@ -24,16 +27,18 @@ namespace {
 
 constexpr const char* kNameField = "CustName";
 
+// Fixed size: a system menu with the close box, and minimise, but no maximise.
+constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+
 }  // namespace
 
-TcustDlg::TcustDlg(QWidget* parent) : TForm(parent), ui(new Ui::TcustDlg) {
+TcustDlg::TcustDlg(QWidget* parent) : TForm(parent, kWindowFlags), ui(new Ui::TcustDlg) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     // The form format keeps font sizes in points only; the grid titles are 13 pixels high.
     QFont titleFont(QStringLiteral("Serif"));
     titleFont.setPixelSize(13);
-    ui->dgCust->setProperty("titleFont", titleFont);
+    ui->dgCust->SetTitleFont(titleFont);
     BindModalButtons();
     BindDataControls(this);
     ui->pnlCust->setFocus();
@@ -57,14 +62,14 @@ QString TcustDlg::GetCust() {
 // otherwise does it locate, which could pick an earlier, longer name.
 void TcustDlg::SetCust(const QString& name) {
     TDataSet& ds = customers();
-    ds.CheckBrowseMode();  // settle pending edits as the locate would, whether or not it runs
+    const std::string key = name.toStdString();
+    ds.CheckBrowseMode();  // settle pending edits as the locate does, also when it does not run
     const TField* field = ds.FieldByName(kNameField);
-    if (name.isEmpty())
+    const bool currentMatches =
+        !ds.IsEmpty() && !field->IsNull() && orvane::db::startsWithNoCase(field->AsString(), key);
+    if (key.empty() || currentMatches)
         return;
-    if (!ds.IsEmpty() && !field->IsNull()
-        && QString::fromStdString(field->AsString()).startsWith(name, Qt::CaseInsensitive))
-        return;
-    ds.Locate(kNameField, name.toStdString(), loCaseInsensitive | loPartialKey);
+    ds.Locate(kNameField, key, loCaseInsensitive | loPartialKey);
 }
 
 void TcustDlg::dgCustDblClick() { SetModalResult(1); }
@@ -83,7 +88,8 @@ void TcustDlg::sbSearchClick() {
 }
 
 TDataSet& TcustDlg::customers() const {
-    const TDataSource* source = FindDataSource(ui->dgCust->property("dataSource").toString());
+    // The grid is bound to the main window's data source when the dialog is built.
+    const TDataSource* source = ui->dgCust->DataSource();
     if (!source || !source->DataSet())
         throw EDatabaseError(kInactiveDataSet);
     return *source->DataSet();

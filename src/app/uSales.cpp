@@ -6,8 +6,8 @@
 #include "ui_uSales.h"
 #pragma GCC diagnostic pop
 
-#include "componentregistry.h"
 #include "databinding.h"
+#include "dbgrid.h"
 #include "dataset.h"
 #include "datasource.h"
 #include "field.h"
@@ -24,16 +24,18 @@ namespace {
 
 constexpr const char* kPartField = "itemNum";
 
+// Fixed size: a system menu with the close box, and minimise, but no maximise.
+constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+
 }  // namespace
 
-TsearchDlg::TsearchDlg(QWidget* parent) : TForm(parent), ui(new Ui::TsearchDlg) {
+TsearchDlg::TsearchDlg(QWidget* parent) : TForm(parent, kWindowFlags), ui(new Ui::TsearchDlg) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     // The form format keeps font sizes in points only; the grid titles are 13 pixels high.
     QFont titleFont(QStringLiteral("Serif"));
     titleFont.setPixelSize(13);
-    ui->dgParts->setProperty("titleFont", titleFont);
+    ui->dgParts->SetTitleFont(titleFont);
     BindModalButtons();
     BindDataControls(this);
     ui->pnlParts->setFocus();
@@ -73,7 +75,8 @@ void TsearchDlg::sbSearchClick() {
 }
 
 TDataSet& TsearchDlg::stock() const {
-    const TDataSource* source = FindDataSource(ui->dgParts->property("dataSource").toString());
+    // The grid is bound to the main window's data source when the dialog is built.
+    const TDataSource* source = ui->dgParts->DataSource();
     if (!source || !source->DataSet())
         throw EDatabaseError(kInactiveDataSet);
     return *source->DataSet();
