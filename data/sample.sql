@@ -1,0 +1,66 @@
+-- A small sample ledger: twelve customers, twenty stock items, and sales for ten of the customers.
+-- Dates are day counts since 30 December 1899 (46023 is 1 January 2026); a NULL shipDate is a sale
+-- not shipped yet. Each sale carries the part number, description and price of its stock item.
+
+INSERT INTO cust (ID, CustName, Addr, Suburb, postCode, custState) VALUES
+  (1, 'Harbourside Newsagency', '12 Pittwater Rd', 'Manly', '2095', 'NSW'),
+  (2, 'Kookaburra Kitchens', '4/88 Sturt St', 'Ballarat', '3350', 'VIC'),
+  (3, 'O''Brien Hardware', '231 Flinders St', 'Townsville', '4810', 'QLD'),
+  (4, 'Swan Valley Wines', '7 Great Northern Hwy', 'Herne Hill', '6056', 'WA'),
+  (5, 'Barossa Bakehouse', '45 Murray St', 'Tanunda', '5352', 'SA'),
+  (6, 'Salamanca Books', '3 Salamanca Pl', 'Hobart', '7000', 'TAS'),
+  (7, 'Top End Traders', '19 Smith St', 'Darwin', '0800', 'NT'),
+  (8, 'Capital Copy Centre', 'Unit 2, 60 Northbourne Ave', 'Braddon', '2612', 'ACT'),
+  (9, 'Bondi Surf Supplies', '150 Campbell Pde', 'Bondi Beach', '2026', 'NSW'),
+  (10, 'Fremantle Fish Market', '1 Mews Rd', 'Fremantle', '6160', 'WA'),
+  (11, 'Geelong Garden Centre', '82 Moorabool St', 'Geelong', '3220', 'VIC'),
+  (12, 'Blue Mountains Tea Rooms', '27 Katoomba St', 'Katoomba', '2780', 'NSW');
+
+INSERT INTO stock (ID, item, price, itemNum) VALUES
+  (1, 'Ledger book, A4, 200 pages', 24.95, 'LB-10'),
+  (2, 'Ledger book, A3, 300 pages', 39.50, 'LB-20'),
+  (3, 'Cash book, quarto', 18.75, 'CB-10'),
+  (4, 'Receipt book, duplicate', 7.95, 'RB-15'),
+  (5, 'Invoice pad, triplicate', 12.40, 'IP-30'),
+  (6, 'Coin tray, six sections', 29.00, 'CT-06'),
+  (7, 'Cash box, lockable', 64.90, 'CX-40'),
+  (8, 'Banknote counter', 189.00, 'BC-50'),
+  (9, 'Adding machine rolls (10)', 15.60, 'AM-12'),
+  (10, 'Desk calculator, 12 digit', 34.95, 'DC-12'),
+  (11, 'Ball pens, blue (box of 20)', 9.80, 'BP-20'),
+  (12, 'Ball pens, red (box of 20)', 9.80, 'BP-21'),
+  (13, 'Rubber stamp, PAID', 21.50, 'RS-01'),
+  (14, 'Stamp pad, black', 6.45, 'SP-02'),
+  (15, 'Lever arch file', 5.25, 'LF-70'),
+  (16, 'Document wallets (pack of 10)', 11.20, 'DW-10'),
+  (17, 'Filing cabinet, 4 drawer', 329.00, 'FC-04'),
+  (18, 'Price labels (roll of 1000)', 8.90, 'PL-10'),
+  (19, 'Label gun', 44.00, 'LG-01'),
+  (20, 'Safe, fire resistant', 749.00, 'SF-90');
+
+INSERT INTO sales (itemNum, ID, custID, saleDate, shipDate, item, price) VALUES
+  ('LB-10', 1, 1, 46001, 46004, 'Ledger book, A4, 200 pages', 24.95),
+  ('RB-15', 2, 1, 46035, 46037, 'Receipt book, duplicate', 7.95),
+  ('BP-20', 3, 1, 46102, 46105, 'Ball pens, blue (box of 20)', 9.80),
+  ('DC-12', 4, 1, 46340, NULL, 'Desk calculator, 12 digit', 34.95),
+  ('CT-06', 5, 2, 45990, 45995, 'Coin tray, six sections', 29.00),
+  ('CX-40', 6, 2, 46120, 46126, 'Cash box, lockable', 64.90),
+  ('SF-90', 7, 3, 46015, 46029, 'Safe, fire resistant', 749.00),
+  ('PL-10', 8, 3, 46210, 46213, 'Price labels (roll of 1000)', 8.90),
+  ('LG-01', 9, 3, 46210, 46213, 'Label gun', 44.00),
+  ('IP-30', 10, 4, 46050, 46052, 'Invoice pad, triplicate', 12.40),
+  ('AM-12', 11, 5, 45970, 45972, 'Adding machine rolls (10)', 15.60),
+  ('BC-50', 12, 5, 46180, 46188, 'Banknote counter', 189.00),
+  ('RS-01', 13, 5, 46300, 46302, 'Rubber stamp, PAID', 21.50),
+  ('LF-70', 14, 6, 46060, 46062, 'Lever arch file', 5.25),
+  ('DW-10', 15, 6, 46060, 46062, 'Document wallets (pack of 10)', 11.20),
+  ('FC-04', 16, 6, 46250, 46262, 'Filing cabinet, 4 drawer', 329.00),
+  ('CB-10', 17, 8, 46005, 46009, 'Cash book, quarto', 18.75),
+  ('SP-02', 18, 8, 46140, 46141, 'Stamp pad, black', 6.45),
+  ('BP-21', 19, 9, 46080, 46081, 'Ball pens, red (box of 20)', 9.80),
+  ('LB-20', 20, 9, 46355, NULL, 'Ledger book, A3, 300 pages', 39.50),
+  ('CX-40', 21, 10, 46020, 46024, 'Cash box, lockable', 64.90),
+  ('CT-06', 22, 10, 46230, 46235, 'Coin tray, six sections', 29.00),
+  ('DC-12', 23, 11, 46111, 46115, 'Desk calculator, 12 digit', 34.95),
+  ('LB-10', 24, 11, 46280, 46283, 'Ledger book, A4, 200 pages', 24.95),
+  ('RB-15', 25, 11, 46345, NULL, 'Receipt book, duplicate', 7.95);
