@@ -1,0 +1,231 @@
+// Writes refused by the file or by another program: the user is told why, nothing committed is touched,
+// the unwritten changes stay pending, and the next write stores them once the cause is gone.
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "fault_fixture.h"
+
+namespace {
+
+// Another program on the same file.
+struct Other {
+    explicit Other(const std::string& path) : sql(path) {}
+    Sql sql;
+    std::unique_ptr<OpenRead> reader;
+};
+
+std::size_t pending(const TSqliteTable& t)
+{
+    return t.PendingDeletions() + t.PendingUpdates() + t.PendingInsertions();
+}
+
+void twoSales(Ledger& l)
+{
+    appendSale(l.TSales, "GH-40", 7.5);   // ID 4
+    appendSale(l.TSales, "IJ-50", 8.75);  // ID 5
+}
+
+void renameStockItem(Ledger& l)
+{
+    l.TStock.First();
+    l.TStock.Edit();
+    l.TStock.FieldByName("item")->SetAsString("Widget v2");
+    l.TStock.Post();
+}
+
+void deleteSecondStock(Ledger& l)
+{
+    ASSERT_TRUE(l.TStock.Locate("itemNum", "CD-20", loCaseInsensitive));
+    l.TStock.Delete();
+}
+
+void newStock(Ledger& l)
+{
+    appendStock(l.TStock, "Sprocket", 4.5, "KL-60");
+}
+
+void setMaxPages(TSqliteTable& t, const std::string& count)
+{
+    ASSERT_EQ(sqlite3_exec(t.Handle(), ("PRAGMA max_page_count=" + count).c_str(), nullptr, nullptr, nullptr),
+              SQLITE_OK);
+}
+
+constexpr const char* kRestoreStock =
+    "CREATE TABLE stock (ID INTEGER, item VARCHAR(8192), price FLOAT, itemNum VARCHAR(8192));"
+    "INSERT INTO stock VALUES (1,'Widget',12.5,'AB-10'),(2,'Gadget',3.25,'CD-20'),(3,'Gizmo',99,'EF-30');";
+
+struct WriteFaultCase {
+    const char* name;
+    TSqliteTable Ledger::*table;
+    void (*change)(Ledger&);
+    void (*cause)(Ledger&, Other&);
+    const char* message;
+    void (*removeCause)(Ledger&, Other&);
+    const char* writtenQuery;  // what the file holds once the retry has written the changes
+    const char* written;
+};
+
+const WriteFaultCase kWriteFaults[] = {
+    {"ReadOnlyConnection", &Ledger::TSales, twoSales,
+     [](Ledger& l, Other&) {
+         ASSERT_EQ(sqlite3_exec(l.TSales.Handle(), "PRAGMA query_only=1", nullptr, nullptr, nullptr), SQLITE_OK);
+     },
+     "TSales : SQLITE_READONLY - attempt to write a readonly database",
+     [](Ledger& l, Other&) {
+         ASSERT_EQ(sqlite3_exec(l.TSales.Handle(), "PRAGMA query_only=0", nullptr, nullptr, nullptr), SQLITE_OK);
+     },
+     "SELECT group_concat(ID || ':' || custID || ':' || itemNum) FROM sales", "1:1:AB-10,2:1:CD-20,3:2:EF-30,"
+                                                                             "4:1:GH-40,5:1:IJ-50"},
+    {"ExclusiveLockByAnotherProgram", &Ledger::TSales, twoSales,
+     [](Ledger&, Other& o) { o.sql.exec("BEGIN EXCLUSIVE"); },
+     "TSales : SQLITE_BUSY - database is locked",
+     [](Ledger&, Other& o) { o.sql.exec("ROLLBACK"); },
+     "SELECT group_concat(ID) FROM sales", "1,2,3,4,5"},
+    // The statements succeed; only COMMIT is refused, so the rows must not count as written.
+    {"OpenReadDuringCommit", &Ledger::TSales, twoSales,
+     [](Ledger&, Other& o) { o.reader = std::make_unique<OpenRead>(o.sql, "SELECT * FROM sales"); },
+     "TSales : SQLITE_BUSY - database is locked",
+     [](Ledger&, Other& o) { o.reader.reset(); },
+     "SELECT group_concat(ID) FROM sales", "1,2,3,4,5"},
+    {"DiskFull", &Ledger::TSales,
+     [](Ledger& l) {
+         for (int i = 0; i < 40; ++i)
+             appendSale(l.TSales, "LONG-" + std::to_string(i) + std::string(3000, 'x'), i);
+     },
+     [](Ledger& l, Other& o) { setMaxPages(l.TSales, std::to_string(std::stoi(o.sql.one("PRAGMA page_count")) + 1)); },
+     "TSales : SQLITE_FULL - database or disk is full",
+     [](Ledger& l, Other&) { setMaxPages(l.TSales, "1073741823"); },
+     "SELECT count(*) || ' ' || min(ID) || '-' || max(ID) FROM sales WHERE itemNum LIKE 'LONG-%'", "40 4-43"},
+    {"TriggerRefusesOneKey", &Ledger::TSales, twoSales,
+     [](Ledger&, Other& o) {
+         o.sql.exec("CREATE TRIGGER refuse5 BEFORE INSERT ON sales WHEN NEW.ID = 5"
+                    " BEGIN SELECT RAISE(ABORT, 'sale 5 refused'); END");
+     },
+     "TSales : SQLITE_CONSTRAINT - sale 5 refused",
+     [](Ledger&, Other& o) { o.sql.exec("DROP TRIGGER refuse5"); },
+     "SELECT group_concat(ID) FROM sales", "1,2,3,4,5"},
+    // Another program took the next key after the sales were loaded.
+    {"UniqueKeyTakenByAnotherProgram", &Ledger::TSales, twoSales,
+     [](Ledger&, Other& o) {
+         o.sql.exec("CREATE UNIQUE INDEX sales_id ON sales(ID);"
+                    "INSERT INTO sales VALUES ('ZZ-99',5,2,40100,NULL,'Other program',1)");
+     },
+     "TSales : SQLITE_CONSTRAINT - UNIQUE constraint failed: sales.ID",
+     [](Ledger&, Other& o) { o.sql.exec("DELETE FROM sales WHERE itemNum='ZZ-99'"); },
+     "SELECT group_concat(ID || ':' || itemNum) FROM sales", "1:AB-10,2:CD-20,3:EF-30,4:GH-40,5:IJ-50"},
+    {"TableDropped", &Ledger::TStock, renameStockItem,
+     [](Ledger&, Other& o) { o.sql.exec("DROP TABLE stock"); },
+     "TStock : SQLITE_ERROR - no such table: stock",
+     [](Ledger&, Other& o) { o.sql.exec(kRestoreStock); },
+     "SELECT group_concat(ID || ':' || item) FROM stock", "1:Widget v2,2:Gadget,3:Gizmo"},
+    {"TableRenamed", &Ledger::TStock, newStock,
+     [](Ledger&, Other& o) { o.sql.exec("ALTER TABLE stock RENAME TO stock_old"); },
+     "TStock : SQLITE_ERROR - no such table: stock",
+     [](Ledger&, Other& o) { o.sql.exec("ALTER TABLE stock_old RENAME TO stock"); },
+     "SELECT group_concat(ID || ':' || item || ':' || itemNum) FROM stock",
+     "1:Widget:AB-10,2:Gadget:CD-20,3:Gizmo:EF-30,4:Sprocket:KL-60"},
+    {"ColumnRenamed", &Ledger::TStock, renameStockItem,
+     [](Ledger&, Other& o) { o.sql.exec("ALTER TABLE stock RENAME COLUMN item TO descr"); },
+     "TStock : SQLITE_ERROR - no such column: item",
+     [](Ledger&, Other& o) { o.sql.exec("ALTER TABLE stock RENAME COLUMN descr TO item"); },
+     "SELECT group_concat(ID || ':' || item) FROM stock", "1:Widget v2,2:Gadget,3:Gizmo"},
+    // With double-quoted literals on, "ID" would become a text, the deletion would match no row and
+    // report success while the row stayed in the file.
+    {"KeyColumnRenamed", &Ledger::TStock, deleteSecondStock,
+     [](Ledger&, Other& o) { o.sql.exec("ALTER TABLE stock RENAME COLUMN ID TO StockKey"); },
+     "TStock : SQLITE_ERROR - no such column: ID",
+     [](Ledger&, Other& o) { o.sql.exec("ALTER TABLE stock RENAME COLUMN StockKey TO ID"); },
+     "SELECT group_concat(ID) FROM stock", "1,3"},
+};
+
+class WriteFault : public LedgerTest, public ::testing::WithParamInterface<WriteFaultCase> {};
+
+TEST_P(WriteFault, ToldKeptPendingAndWrittenOnRetry)
+{
+    const WriteFaultCase& c = GetParam();
+    TSqliteTable& t = (*ledger).*c.table;
+    const std::string before = dumpLedger(path);
+    Other other(path);
+    sqlite3_busy_timeout(other.sql.handle(), kShortWaitMs);
+
+    c.change(*ledger);
+    const std::size_t changes = pending(t);
+    ASSERT_GT(changes, 0u);
+    c.cause(*ledger, other);
+    if (HasFatalFailure())
+        return;
+
+    EXPECT_FALSE(t.ApplyUpdates());
+    EXPECT_EQ(t.LastError(), c.message);
+    EXPECT_EQ(pending(t), changes) << "changes that were not written left the pending lists";
+    EXPECT_NE(sqlite3_get_autocommit(t.Handle()), 0) << "the failed transaction was left open";
+
+    c.removeCause(*ledger, other);
+    EXPECT_EQ(dumpLedger(path), before) << "the failed write changed the file";
+    EXPECT_EQ(integrityCheck(path), "ok");
+
+    EXPECT_TRUE(t.ApplyUpdates()) << t.LastError();
+    EXPECT_EQ(t.LastError(), "");
+    EXPECT_EQ(pending(t), 0u);
+    EXPECT_EQ(other.sql.one(c.writtenQuery), c.written);
+    EXPECT_EQ(integrityCheck(path), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WriteFault, ::testing::ValuesIn(kWriteFaults),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+using BatchFault = LedgerTest;
+
+// 450 new sales make a batch of 400 and one of 50; the second is refused by the file.
+TEST_F(BatchFault, SecondBatchRefusedKeepsFirstWrittenAndRestPending)
+{
+    Sql other(path);
+    other.exec("CREATE TRIGGER refuse BEFORE INSERT ON sales WHEN NEW.ID = 430"
+               " BEGIN SELECT RAISE(ABORT, 'sale 430 refused'); END");
+    for (int i = 0; i < 450; ++i)
+        appendSale(ledger->TSales, "N-" + std::to_string(i), i);
+
+    EXPECT_FALSE(ledger->TSales.ApplyUpdates());
+    EXPECT_EQ(ledger->TSales.LastError(), "TSales : SQLITE_CONSTRAINT - sale 430 refused");
+    EXPECT_EQ(other.one("SELECT count(*) || ' ' || min(ID) || '-' || max(ID) FROM sales WHERE itemNum LIKE 'N-%'"),
+              "400 4-403");
+    EXPECT_EQ(ledger->TSales.PendingInsertions(), 50u);
+    EXPECT_EQ(integrityCheck(path), "ok");
+
+    other.exec("DROP TRIGGER refuse");
+    EXPECT_TRUE(ledger->TSales.ApplyUpdates()) << ledger->TSales.LastError();
+    EXPECT_EQ(other.one("SELECT count(*) || ' ' || min(ID) || '-' || max(ID) || ' ' || count(DISTINCT ID)"
+                        " FROM sales WHERE itemNum LIKE 'N-%'"),
+              "450 4-453 450");
+    EXPECT_FALSE(ledger->TSales.HasPendingChanges());
+}
+
+// A reload of the sales for another customer first writes the pending ones; when that write fails the
+// reload still happens, the changes stay pending and the failure is raised so that the program tells it.
+TEST_F(BatchFault, ReloadWhoseWriteFailsRaisesAndKeepsChanges)
+{
+    Sql other(path);
+    sqlite3_busy_timeout(other.handle(), kShortWaitMs);
+    appendSale(ledger->TSales, "GH-40", 7.5);
+    other.exec("BEGIN EXCLUSIVE");
+
+    try {
+        ledger->TCust.Next();
+        ADD_FAILURE() << "moving to the next customer hid the failed write";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()), "TSales : SQLITE_BUSY - database is locked");
+    }
+    other.exec("ROLLBACK");
+    EXPECT_EQ(ledger->TCust.FieldByName("CustName")->AsString(), "Bob");
+    EXPECT_EQ(ledger->TSales.PendingInsertions(), 1u);
+    EXPECT_EQ(other.count("sales"), 3);
+
+    EXPECT_TRUE(ledger->TSales.ApplyUpdates()) << ledger->TSales.LastError();
+    EXPECT_EQ(other.one("SELECT custID || ':' || itemNum FROM sales WHERE ID = 4"), "1:GH-40");
+}
+
+} // namespace
