@@ -13,6 +13,7 @@ function(orvane_sample_ledger target)
   if(NOT TARGET orvane_make_ledger)
     add_executable(orvane_make_ledger ${root}/tools/make_ledger.cpp)
     target_link_libraries(orvane_make_ledger PRIVATE SQLite::SQLite3)
+    set_target_properties(orvane_make_ledger PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   endif()
   add_custom_target(${target}_sample_ledger ALL
     COMMAND ${CMAKE_COMMAND} -E make_directory "$<TARGET_FILE_DIR:${target}>/data"

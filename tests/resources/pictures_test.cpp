@@ -59,7 +59,7 @@ TEST_P(Regenerated, MatchesTheCheckedInFile)
     const Bytes kept = readFile(checkedIn / GetParam());
     ASSERT_FALSE(fresh.empty());
     EXPECT_TRUE(fresh == kept) << GetParam() << " differs from the generator's output: run "
-                               << "iconmaker src/app/res and commit the result";
+                               << "orvane_iconmaker src/app/res (built in tests/resources) and commit the result";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, Regenerated, ::testing::Values("orvane.ico", "binoculars.bmp", "close.png"),
