@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 
 #include "database_error.h"
 #include "field.h"
+#include "row_store.h"
 
 class TDataSource;
 
@@ -80,6 +82,10 @@ public:
     // The data sources that show this data set (managed by TDataSource).
     const std::vector<TDataSource*>& DataSources() const { return m_sources; }
 
+    // Counts the effects announced to followers; every notification of one effect carries the same
+    // number, so a follower that reacts to several of them (a detail data set) acts once per effect.
+    std::uint64_t ChangeSerial() const { return m_changeSerial; }
+
 protected:
     // What a concrete data set supplies. Hooks raise EDatabaseError on failure.
     struct Column {
@@ -87,12 +93,30 @@ protected:
         TFieldType kind = TFieldType::ftString;
         int size = 0;
     };
-    virtual void InternalOpen() = 0;   // fill columns and rows via SetColumns / AppendLoadedRow
+    virtual void InternalOpen() = 0;   // SetColumns, BindFields, then fill Rows()
     virtual void InternalClose() {}
-    virtual std::optional<std::int64_t> NewRowKey() { return std::nullopt; }
-    // ... the implementation adds what it needs here (post/delete hooks, row storage).
+    virtual void BeforeClose() {}                         // still open; must not raise
+    virtual void InitNewRow() {}                          // fill the new row (SetBufferValue)
+    virtual void BeforePost(bool /*inserting*/) {}        // last changes to the buffer
+    // The buffer was stored: `row` now holds it; `previous` is the loaded row it replaced (empty for a new
+    // row, or the same owned row posted again).
+    virtual void RowPosted(orvane::db::OwnedRow& /*row*/, bool /*inserted*/,
+                           orvane::db::RowRef /*previous*/) {}
+    virtual void RowDeleting(orvane::db::RowRef /*row*/) {}  // about to leave the rows in memory
+    virtual void CheckInvariants() const {}               // debug builds, after each state change
 
-    // Tell every follower (all data sources' links).
+    void SetColumns(std::vector<Column> columns);
+    const std::vector<Column>& Columns() const { return m_columns; }
+    void BindFields();                 // default fields when there are none; raises for a field without column
+    orvane::db::RowStore& Rows() { return *m_rows; }
+    const orvane::db::RowStore& Rows() const { return *m_rows; }
+    void SetBufferValue(int column, std::optional<std::string_view> value);
+    std::optional<std::string_view> BufferValue(int column) const;
+    void CursorToFirst() { m_cursor = m_rows->size() > 0 ? 0 : -1; }
+    void BeginEffect() { ++m_changeSerial; }
+
+    // Tell every follower (all data sources' links). A follower that raises does not stop the others;
+    // the first error is raised again once all were told.
     void notifyActiveChanged();
     void notifyDataSetChanged();
     void notifyScrolled(int distance);
@@ -105,10 +129,30 @@ private:
     friend class TField;
     friend class TDataSource;
 
+    void requireActive() const;
+    void settle();                     // CheckBrowseMode without the active check
+    void postBuffer();
+    void cancelBuffer();
+    void moveCursor(int viewRow);
+    std::optional<std::string_view> currentValue(int column) const;
+    void setFieldValue(const TField* field, std::optional<std::string_view> value);
+    void loadBuffer(int row);
+    void debugCheck() const;
+    template <class Hook> void notifyLinks(Hook hook);
+
     std::string m_name;
     TDataSetState m_state = TDataSetState::dsInactive;
     bool m_modified = false;
     std::vector<TField*> m_fields;
     std::vector<TDataSource*> m_sources;
-    // Row storage and cursor: the implementation's choice (see the brief on memory).
+
+    std::vector<Column> m_columns;
+    std::unique_ptr<orvane::db::RowStore> m_rows;
+    std::vector<std::unique_ptr<TField>> m_defaultFields;  // made at open when the program made none
+    int m_cursor = -1;                 // view row; the new row (== RecordCount()) while inserting
+    int m_insertReturn = -1;           // row to go back to when a new row is cancelled
+    // The edit buffer: the current row's values while editing or inserting.
+    std::vector<std::string> m_buffer;
+    std::vector<unsigned char> m_bufferNull;
+    std::uint64_t m_changeSerial = 0;
 };

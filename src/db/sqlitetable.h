@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "dataset.h"
@@ -49,14 +51,25 @@ public:
     bool HasPendingChanges() const;
     std::int64_t NextKey() const;              // the number the next new row receives
 
+    // How long a write waits for another program's lock before it fails (default 5000 ms).
+    void SetBusyTimeout(int ms);
+    int BusyTimeout() const;
+
     // The data set's own connection (nullptr before the first opening), for diagnostics and tests.
     sqlite3* Handle() const;
 
 protected:
     void InternalOpen() override;
     void InternalClose() override;
+    void BeforeClose() override;
+    void InitNewRow() override;
+    void BeforePost(bool inserting) override;
+    void RowPosted(orvane::db::OwnedRow& row, bool inserted, orvane::db::RowRef previous) override;
+    void RowDeleting(orvane::db::RowRef row) override;
+    void CheckInvariants() const override;
 
 private:
     struct Impl;
-    // The implementation's choice.
+    friend struct Impl;
+    std::unique_ptr<Impl> m_impl;
 };

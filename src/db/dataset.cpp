@@ -1,0 +1,526 @@
+// The data set core: states, cursor, edit buffer and the notifications its followers rely on.
+//
+// Invariants (checked in debug builds after every state change):
+// - dsInactive: no columns bound, no rows, cursor -1.
+// - dsBrowse: cursor is -1 exactly when there is no row, else a row in memory; Modified() is false.
+// - dsEdit: the cursor is on a row in memory; the buffer holds that row's values as being edited.
+// - dsInsert: the cursor is on the new row, one past the last row in memory; the buffer holds it.
+// - The buffer always has one value per column.
+// Every operation that moves the cursor or changes state tells the links CheckBrowseMode first, so a
+// detail data set settles while this one is still on its old row; the effect's notifications follow.
+#include "dataset.h"
+
+#include <cassert>
+#include <exception>
+
+#include "datasource.h"
+#include "value_text.h"
+
+using orvane::db::OwnedRow;
+using orvane::db::RowRef;
+using orvane::db::RowStore;
+
+TDataSet::TDataSet(std::string name) : m_name(std::move(name)), m_rows(std::make_unique<RowStore>()) {}
+
+TDataSet::~TDataSet()
+{
+    for (TDataSource* source : m_sources)
+        source->m_dataSet = nullptr;
+    m_defaultFields.clear();
+    for (TField* field : m_fields) {
+        field->m_dataSet = nullptr;
+        field->m_column = -1;
+    }
+}
+
+// --- notifications ---
+
+template <class Hook>
+void TDataSet::notifyLinks(Hook hook)
+{
+    std::exception_ptr first;
+    const std::vector<TDataSource*> sources = m_sources;
+    for (TDataSource* source : sources) {
+        if (!source->Enabled())
+            continue;
+        const std::vector<TDataLink*> links = source->Links();
+        for (TDataLink* link : links) {
+            try {
+                hook(*link);
+            } catch (...) {
+                if (!first)
+                    first = std::current_exception();
+            }
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
+}
+
+void TDataSet::notifyActiveChanged() { notifyLinks([](TDataLink& l) { l.ActiveChanged(); }); }
+void TDataSet::notifyDataSetChanged() { notifyLinks([](TDataLink& l) { l.DataSetChanged(); }); }
+void TDataSet::notifyScrolled(int distance) { notifyLinks([distance](TDataLink& l) { l.DataSetScrolled(distance); }); }
+void TDataSet::notifyRecordChanged(const TField* field) { notifyLinks([field](TDataLink& l) { l.RecordChanged(field); }); }
+void TDataSet::notifyEditingChanged() { notifyLinks([](TDataLink& l) { l.EditingChanged(); }); }
+void TDataSet::notifyUpdateData() { notifyLinks([](TDataLink& l) { l.UpdateData(); }); }
+void TDataSet::notifyCheckBrowseMode() { notifyLinks([](TDataLink& l) { l.CheckBrowseMode(); }); }
+
+// --- lifecycle ---
+
+void TDataSet::Open()
+{
+    if (Active())
+        return;
+    try {
+        InternalOpen();
+    } catch (...) {
+        m_rows->reset(0);
+        m_columns.clear();
+        m_defaultFields.clear();
+        for (TField* field : m_fields)
+            field->m_column = -1;
+        throw;
+    }
+    m_state = TDataSetState::dsBrowse;
+    m_modified = false;
+    CursorToFirst();
+    debugCheck();
+    BeginEffect();
+    notifyActiveChanged();
+}
+
+void TDataSet::Close()
+{
+    if (!Active())
+        return;
+    try {
+        BeforeClose();
+    } catch (...) {
+        // Closing goes on whatever happened while writing.
+    }
+    if (!Active())
+        return;
+    try {
+        InternalClose();
+    } catch (...) {
+    }
+    m_rows->reset(0);
+    m_columns.clear();
+    m_buffer.clear();
+    m_bufferNull.clear();
+    m_cursor = -1;
+    m_state = TDataSetState::dsInactive;
+    m_modified = false;
+    m_defaultFields.clear();
+    for (TField* field : m_fields)
+        field->m_column = -1;
+    debugCheck();
+    BeginEffect();
+    try {
+        notifyActiveChanged();
+    } catch (...) {
+    }
+}
+
+void TDataSet::requireActive() const
+{
+    if (!Active())
+        throw EDatabaseError(kInactiveDataSet);
+}
+
+// --- cursor ---
+
+bool TDataSet::Bof() const { return m_cursor <= 0; }
+bool TDataSet::Eof() const { return m_cursor < 0 || m_cursor >= ViewRowCount() - 1; }
+bool TDataSet::IsEmpty() const { return RecordCount() == 0 && m_state != TDataSetState::dsInsert; }
+int TDataSet::RecordCount() const { return Active() ? m_rows->size() : 0; }
+int TDataSet::ViewRowCount() const { return RecordCount() + (m_state == TDataSetState::dsInsert ? 1 : 0); }
+int TDataSet::CurrentRow() const { return m_cursor; }
+
+void TDataSet::moveCursor(int viewRow)
+{
+    if (viewRow == m_cursor)
+        return;
+    const int distance = viewRow - m_cursor;
+    m_cursor = viewRow;
+    debugCheck();
+    BeginEffect();
+    notifyScrolled(distance);
+}
+
+void TDataSet::First()
+{
+    requireActive();
+    settle();
+    moveCursor(RecordCount() > 0 ? 0 : -1);
+}
+
+void TDataSet::Prior()
+{
+    requireActive();
+    settle();
+    if (m_cursor > 0)
+        moveCursor(m_cursor - 1);
+}
+
+void TDataSet::Next()
+{
+    requireActive();
+    settle();
+    if (m_cursor >= 0 && m_cursor < RecordCount() - 1)
+        moveCursor(m_cursor + 1);
+}
+
+void TDataSet::Last()
+{
+    requireActive();
+    settle();
+    moveCursor(RecordCount() - 1);
+}
+
+void TDataSet::MoveTo(int viewRow)
+{
+    requireActive();
+    if (viewRow == m_cursor)
+        return;
+    settle();
+    // Settling may have posted or dropped the new row; a row past the end means the last one.
+    if (viewRow >= RecordCount())
+        viewRow = RecordCount() - 1;
+    if (viewRow < 0)
+        viewRow = RecordCount() > 0 ? 0 : -1;
+    moveCursor(viewRow);
+}
+
+// --- editing ---
+
+void TDataSet::loadBuffer(int row)
+{
+    const int columns = static_cast<int>(m_columns.size());
+    for (int c = 0; c < columns; ++c) {
+        const auto value = m_rows->value(row, c);
+        m_bufferNull[std::size_t(c)] = !value;
+        m_buffer[std::size_t(c)].assign(value ? *value : std::string_view());
+    }
+}
+
+void TDataSet::SetBufferValue(int column, std::optional<std::string_view> value)
+{
+    m_bufferNull[std::size_t(column)] = !value;
+    m_buffer[std::size_t(column)].assign(value ? *value : std::string_view());
+}
+
+std::optional<std::string_view> TDataSet::BufferValue(int column) const
+{
+    if (m_bufferNull[std::size_t(column)])
+        return std::nullopt;
+    return std::string_view(m_buffer[std::size_t(column)]);
+}
+
+void TDataSet::settle()
+{
+    notifyCheckBrowseMode();
+    if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert) {
+        notifyUpdateData();
+        if (m_modified)
+            postBuffer();
+        else
+            cancelBuffer();
+    }
+}
+
+void TDataSet::CheckBrowseMode()
+{
+    requireActive();
+    settle();
+}
+
+void TDataSet::Append()
+{
+    requireActive();
+    settle();
+    m_insertReturn = RecordCount() - 1;
+    for (std::size_t c = 0; c < m_columns.size(); ++c) {
+        m_buffer[c].clear();
+        m_bufferNull[c] = 1;
+    }
+    InitNewRow();
+    m_state = TDataSetState::dsInsert;
+    m_modified = false;
+    m_cursor = RecordCount();
+    debugCheck();
+    BeginEffect();
+    notifyEditingChanged();
+    notifyDataSetChanged();
+}
+
+void TDataSet::Insert() { Append(); }
+
+void TDataSet::Edit()
+{
+    requireActive();
+    if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert)
+        return;
+    notifyCheckBrowseMode();
+    if (RecordCount() == 0) {
+        Append();
+        return;
+    }
+    loadBuffer(m_cursor);
+    m_state = TDataSetState::dsEdit;
+    m_modified = false;
+    debugCheck();
+    BeginEffect();
+    notifyEditingChanged();
+    notifyRecordChanged(nullptr);
+}
+
+void TDataSet::postBuffer()
+{
+    const bool inserting = m_state == TDataSetState::dsInsert;
+    BeforePost(inserting);
+    auto block = orvane::db::packRow(m_buffer, m_bufferNull);
+    if (inserting) {
+        auto* row = new OwnedRow;
+        row->data = std::move(block);
+        m_rows->append(row);
+        m_cursor = m_rows->size() - 1;
+        RowPosted(*row, true, RowRef());
+    } else {
+        const RowRef previous = m_rows->at(m_cursor);
+        if (OwnedRow* owned = previous.ownedRow()) {
+            owned->data = std::move(block);
+            RowPosted(*owned, false, previous);
+        } else {
+            // The loaded row stays in the arena; the table still reads its key from it.
+            auto* row = new OwnedRow;
+            row->data = std::move(block);
+            m_rows->replace(m_cursor, row);
+            RowPosted(*row, false, previous);
+        }
+    }
+    m_state = TDataSetState::dsBrowse;
+    m_modified = false;
+    debugCheck();
+    BeginEffect();
+    notifyEditingChanged();
+    notifyDataSetChanged();
+}
+
+void TDataSet::Post()
+{
+    requireActive();
+    if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
+        throw EDatabaseError(m_name + " : " + kNotEditing);
+    notifyCheckBrowseMode();
+    notifyUpdateData();
+    postBuffer();
+}
+
+void TDataSet::cancelBuffer()
+{
+    if (m_state == TDataSetState::dsInsert)
+        m_cursor = m_insertReturn < RecordCount() ? m_insertReturn : RecordCount() - 1;
+    m_state = TDataSetState::dsBrowse;
+    m_modified = false;
+    debugCheck();
+    BeginEffect();
+    notifyEditingChanged();
+    notifyDataSetChanged();
+}
+
+void TDataSet::Cancel()
+{
+    if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
+        return;
+    notifyCheckBrowseMode();
+    cancelBuffer();
+}
+
+void TDataSet::Delete()
+{
+    if (!Active() || IsEmpty())
+        throw EDatabaseError(m_name + " : " + kDataSetEmpty);
+    notifyCheckBrowseMode();
+    if (m_state == TDataSetState::dsInsert) {
+        cancelBuffer();
+        return;
+    }
+    const bool wasEditing = m_state == TDataSetState::dsEdit;
+    const int row = m_cursor;
+    RowDeleting(m_rows->at(row));
+    m_rows->erase(row);
+    m_state = TDataSetState::dsBrowse;
+    m_modified = false;
+    m_cursor = row > 0 ? row - 1 : (m_rows->size() > 0 ? 0 : -1);
+    debugCheck();
+    BeginEffect();
+    if (wasEditing)
+        notifyEditingChanged();
+    notifyDataSetChanged();
+}
+
+void TDataSet::Refresh()
+{
+    requireActive();
+    settle();
+    BeginEffect();
+    notifyDataSetChanged();
+}
+
+bool TDataSet::Locate(std::string_view fieldName, std::string_view key, TLocateOptions options)
+{
+    requireActive();
+    TField* field = FieldByName(fieldName);
+    settle();
+    const int column = field->m_column;
+    const bool partial = options & loPartialKey;
+    const bool noCase = options & loCaseInsensitive;
+    const bool isString = field->DataType() == TFieldType::ftString;
+    const std::size_t size = field->Size() > 0 ? std::size_t(field->Size()) : std::string_view::npos;
+    const int rows = m_rows->size();
+    std::string converted;
+    for (int row = 0; row < rows; ++row) {
+        auto raw = m_rows->value(row, column);
+        if (!raw)
+            continue;
+        std::string_view value = *raw;
+        if (isString) {
+            if (value.size() > size)
+                value = orvane::db::cutUtf8(value, size);
+        } else {
+            auto text = field->toText(value);
+            if (!text)
+                continue;
+            converted = std::move(*text);
+            value = converted;
+        }
+        bool match;
+        if (partial)
+            match = noCase ? orvane::db::startsWithNoCase(value, key) : value.starts_with(key);
+        else
+            match = noCase ? orvane::db::equalsNoCase(value, key) : value == key;
+        if (match) {
+            moveCursor(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- fields and columns ---
+
+TField* TDataSet::FindField(std::string_view fieldName) const
+{
+    for (TField* field : m_fields)
+        if (orvane::db::equalsNoCase(field->FieldName(), fieldName))
+            return field;
+    return nullptr;
+}
+
+TField* TDataSet::FieldByName(std::string_view fieldName) const
+{
+    if (TField* field = FindField(fieldName))
+        return field;
+    throw EDatabaseError(m_name + " : Field not found : \"" + std::string(fieldName) + "\"");
+}
+
+int TDataSet::ColumnCount() const { return static_cast<int>(m_columns.size()); }
+const std::string& TDataSet::ColumnName(int column) const { return m_columns[std::size_t(column)].name; }
+
+std::optional<std::string_view> TDataSet::ValueAt(int viewRow, int column) const
+{
+    if (column < 0 || column >= ColumnCount() || viewRow < 0)
+        return std::nullopt;
+    if ((m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert) && viewRow == m_cursor)
+        return BufferValue(column);
+    if (viewRow >= RecordCount())
+        return std::nullopt;
+    return m_rows->value(viewRow, column);
+}
+
+std::optional<std::string_view> TDataSet::currentValue(int column) const
+{
+    if (column < 0)
+        return std::nullopt;
+    return ValueAt(m_cursor, column);
+}
+
+void TDataSet::setFieldValue(const TField* field, std::optional<std::string_view> value)
+{
+    SetBufferValue(field->m_column, value);
+    m_modified = true;
+    BeginEffect();
+    notifyRecordChanged(field);
+}
+
+void TDataSet::SetColumns(std::vector<Column> columns)
+{
+    m_columns = std::move(columns);
+    m_rows->reset(static_cast<int>(m_columns.size()));
+    m_buffer.assign(m_columns.size(), std::string());
+    m_bufferNull.assign(m_columns.size(), 1);
+}
+
+void TDataSet::BindFields()
+{
+    if (m_fields.empty()) {
+        for (const Column& column : m_columns) {
+            std::string name = m_name + column.name;
+            std::unique_ptr<TField> field;
+            switch (column.kind) {
+            case TFieldType::ftString:
+                field = std::make_unique<TStringField>(this, name, column.name, column.size);
+                break;
+            case TFieldType::ftAutoInc:
+                field = std::make_unique<TAutoIncField>(this, name, column.name);
+                break;
+            case TFieldType::ftInteger:
+                field = std::make_unique<TLongintField>(this, name, column.name);
+                break;
+            case TFieldType::ftDate:
+                field = std::make_unique<TDateField>(this, name, column.name);
+                break;
+            case TFieldType::ftFloat:
+                field = std::make_unique<TFloatField>(this, name, column.name);
+                break;
+            }
+            m_defaultFields.push_back(std::move(field));
+        }
+    }
+    for (TField* field : m_fields) {
+        field->m_column = -1;
+        for (std::size_t c = 0; c < m_columns.size(); ++c) {
+            if (orvane::db::equalsNoCase(m_columns[c].name, field->FieldName())) {
+                field->m_column = static_cast<int>(c);
+                break;
+            }
+        }
+        if (field->m_column < 0)
+            throw EDatabaseError(m_name + " : Field not found : \"" + field->FieldName() + "\"");
+    }
+}
+
+void TDataSet::debugCheck() const
+{
+#ifndef NDEBUG
+    const int rows = m_rows->size();
+    switch (m_state) {
+    case TDataSetState::dsInactive:
+        assert(rows == 0 && m_cursor == -1);
+        break;
+    case TDataSetState::dsBrowse:
+        assert(!m_modified);
+        assert(rows == 0 ? m_cursor == -1 : (m_cursor >= 0 && m_cursor < rows));
+        break;
+    case TDataSetState::dsEdit:
+        assert(m_cursor >= 0 && m_cursor < rows);
+        break;
+    case TDataSetState::dsInsert:
+        assert(m_cursor == rows);
+        break;
+    }
+    assert(m_state == TDataSetState::dsInactive || m_buffer.size() == m_columns.size());
+    CheckInvariants();
+#endif
+}

@@ -1,0 +1,763 @@
+// The SQLite table data set: opening, key numbering, the master-detail link and writing pending changes.
+//
+// Invariants (checked in debug builds after every state change, see CheckInvariants):
+// - Pending lists: `deletions` holds the file keys of rows removed from memory, in the order they
+//   were removed; `insertions` holds new rows posted and not yet committed; `updates` holds rows that
+//   are in the file and were changed and posted since their last commit. A row is in at most one list
+//   (OwnedRow::list says which, OwnedRow::listPos where); removing a row leaves a null in its slot,
+//   and the live counters leave the nulls out. Entries leave a list only after their COMMIT returned OK.
+// - A pending row may outlive the rows in memory (a reload whose write failed); it is freed once it is
+//   neither shown nor pending.
+// - Key numbering: `nextKey` is what the next new row receives. Each load sets it to one more than the
+//   largest of MAX(key) in the file and every key still pending insertion (so a retried insertion never
+//   collides with a new row); posting a new row counts it up; deleting the row holding nextKey - 1
+//   counts it down; cancelling a new row leaves it.
+// - No statement stays stepped between operations: every statement is reset after use, so the data set
+//   holds no read lock on the file.
+#include "sqlitetable.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <exception>
+#include <limits>
+
+#include "datasource.h"
+#include "sqlite_handle.h"
+#include "value_text.h"
+
+using namespace orvane::db;
+
+namespace {
+
+constexpr int kStatementsPerTransaction = 400;
+constexpr int kDefaultStringSize = 8192;
+constexpr const char* kAutoIncError = "TSqliteTable: Error trying to get last autoinc value";
+
+std::string upper(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 32);
+    return out;
+}
+
+bool sameName(std::string_view a, std::string_view b) { return equalsNoCase(a, b); }
+
+// String columns are bound as text; every other kind as the number its text names, or, when it names
+// none, as the text it was loaded as, so nothing is lost.
+void bindValue(sqlite3_stmt* stmt, int index, std::optional<std::string_view> value, TFieldType kind)
+{
+    if (!value) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    if (kind != TFieldType::ftString) {
+        if (auto i = parseInteger(*value, false)) {
+            sqlite3_bind_int64(stmt, index, *i);
+            return;
+        }
+        if (auto d = parseDecimal(*value, false)) {
+            sqlite3_bind_double(stmt, index, *d);
+            return;
+        }
+    }
+    sqlite3_bind_text(stmt, index, value->data(), static_cast<int>(value->size()), SQLITE_STATIC);
+}
+
+} // namespace
+
+struct TSqliteTable::Impl {
+    struct MasterLink : TDataLink {
+        explicit MasterLink(TSqliteTable& d) : detail(d) {}
+        TSqliteTable& detail;
+        std::uint64_t lastSerial = std::numeric_limits<std::uint64_t>::max();
+
+        void follow()
+        {
+            TDataSet* master = DataSet();
+            if (!master || !master->Active() || !detail.Active())
+                return;
+            // One master effect sends several notifications; the sales follow it once.
+            if (master->ChangeSerial() == lastSerial)
+                return;
+            lastSerial = master->ChangeSerial();
+            detail.m_impl->reloadForMaster();
+        }
+        void ActiveChanged() override
+        {
+            // The master closing does not reload: only its opening does.
+            if (Active())
+                follow();
+        }
+        void DataSetChanged() override { follow(); }
+        void DataSetScrolled(int) override { follow(); }
+        void EditingChanged() override { follow(); }
+        void RecordChanged(const TField* field) override
+        {
+            if (!field || sameName(field->FieldName(), detail.m_impl->masterFields))
+                follow();
+        }
+        void CheckBrowseMode() override
+        {
+            if (detail.Active())
+                detail.CheckBrowseMode();
+        }
+    };
+
+    explicit Impl(TSqliteTable& s) : self(s), masterLink(s) {}
+
+    TSqliteTable& self;
+    std::string fileName;
+    std::string tableName;
+    std::string sql;
+    std::string primaryKey;
+    bool autoIncrementKey = false;
+    bool saveOnClose = false;
+    bool saveOnRefetch = false;
+    std::string masterFields;
+    std::string indexFieldNames;
+    int busyTimeout = 5000;
+    std::string lastError;
+
+    Connection db;
+    // Statements kept across loads (a master move reuses them); each is reset after use.
+    Statement detailByKey;
+    Statement detailNullKey;
+    Statement maxKey;
+
+    int keyColumn = -1;      // PrimaryKey
+    int autoIncColumn = -1;  // the key column when it receives numbers
+    int indexColumn = -1;    // the detail column matched against the master
+    std::int64_t nextKey = 1;
+
+    std::vector<std::optional<std::string>> deletions;
+    std::vector<OwnedRow*> updates;
+    std::vector<OwnedRow*> insertions;
+    std::size_t liveUpdates = 0;
+    std::size_t liveInsertions = 0;
+
+    MasterLink masterLink;
+
+    ~Impl()
+    {
+        dropPending();
+    }
+
+    int columnCount() const { return static_cast<int>(self.Columns().size()); }
+    const std::string& name() const { return self.Name(); }
+    bool isDetail() const { return masterLink.DataSource() != nullptr && !indexFieldNames.empty(); }
+
+    void disconnect()
+    {
+        detailByKey.reset();
+        detailNullKey.reset();
+        maxKey.reset();
+        db.reset();
+    }
+
+    void connect()
+    {
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(fileName.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        Connection connection(raw);
+        if (rc != SQLITE_OK)
+            throw EDatabaseError(sqliteErrorText(name(), raw, rc));
+        // A double-quoted name that is no column must fail, not become a string.
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        sqlite3_busy_timeout(raw, busyTimeout);
+        // Opening succeeds on any file; reading the schema tells whether it is a database.
+        Statement check = prepare(raw, "SELECT count(*) FROM sqlite_master;", name());
+        const int step = sqlite3_step(check.get());
+        if (step != SQLITE_ROW)
+            throw EDatabaseError(sqliteErrorText(name(), raw, step));
+        check.reset();
+        db = std::move(connection);
+    }
+
+    Column columnFor(const char* columnName, const char* declType) const
+    {
+        Column column;
+        column.name = columnName ? columnName : "";
+        const std::string type = upper(declType ? declType : "");
+        if (type == "INTEGER" || type == "INT") {
+            column.kind = autoIncrementKey && sameName(column.name, primaryKey) ? TFieldType::ftAutoInc
+                                                                                 : TFieldType::ftInteger;
+        } else if (type.starts_with("VARCHAR")) {
+            column.kind = TFieldType::ftString;
+            column.size = kDefaultStringSize;
+            const auto open = type.find('(');
+            const auto close = type.find(')');
+            if (open != std::string::npos && close != std::string::npos && close > open) {
+                if (auto size = parseInteger(type.substr(open + 1, close - open - 1)); size && *size > 0 &&
+                                                                                      *size < (1 << 30))
+                    column.size = static_cast<int>(*size);
+            }
+        } else if (type == "DATE") {
+            column.kind = TFieldType::ftDate;
+        } else if (type.starts_with("FLOAT") || type.starts_with("NUMERIC")) {
+            column.kind = TFieldType::ftFloat;
+        } else {
+            // Any other declared type is held and written as text.
+            column.kind = TFieldType::ftString;
+            column.size = kDefaultStringSize;
+        }
+        return column;
+    }
+
+    std::optional<std::string_view> keyOf(RowRef row, int column) const
+    {
+        if (column < 0)
+            return std::nullopt;
+        return rowValue(row.ends(), columnCount(), column);
+    }
+
+    // Reads every row of `stmt` straight into the arena: one pass, no object per value.
+    void loadRows(sqlite3_stmt* stmt)
+    {
+        StatementReset resetAfter(stmt);
+        RowStore& rows = self.Rows();
+        const int columns = columnCount();
+        std::vector<const unsigned char*> text(std::size_t(columns) + 1);
+        std::vector<int> bytes(std::size_t(columns) + 1);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            std::size_t total = 0;
+            for (int c = 0; c < columns; ++c) {
+                const unsigned char* p = sqlite3_column_text(stmt, c);
+                int n = 0;
+                if (p)
+                    n = sqlite3_column_bytes(stmt, c);
+                else if (sqlite3_column_type(stmt, c) != SQLITE_NULL)
+                    p = reinterpret_cast<const unsigned char*>("");  // an empty blob reads as ""
+                text[std::size_t(c)] = p;
+                bytes[std::size_t(c)] = n;
+                total += std::size_t(n);
+            }
+            std::uint32_t* ends = rows.appendLoaded(total);
+            char* out = reinterpret_cast<char*>(ends + columns);
+            std::uint32_t end = 0;
+            for (int c = 0; c < columns; ++c) {
+                if (!text[std::size_t(c)]) {
+                    ends[c] = end | kNullMark;
+                    continue;
+                }
+                std::memcpy(out + end, text[std::size_t(c)], std::size_t(bytes[std::size_t(c)]));
+                end += std::uint32_t(bytes[std::size_t(c)]);
+                ends[c] = end;
+            }
+        }
+        if (rc != SQLITE_DONE)
+            throw EDatabaseError(sqliteErrorText(name(), db.get(), rc));
+        rows.finishLoad();
+    }
+
+    void readNextKey()
+    {
+        if (autoIncColumn < 0) {
+            nextKey = 1;
+            return;
+        }
+        if (!maxKey)
+            maxKey = prepare(db.get(),
+                             "SELECT MAX(" + quoteIdentifier(self.Columns()[std::size_t(autoIncColumn)].name) +
+                                 ") FROM " + quoteIdentifier(tableName) + ";",
+                             name());
+        std::int64_t largest = 0;
+        {
+            StatementReset resetAfter(maxKey.get());
+            const int rc = sqlite3_step(maxKey.get());
+            if (rc != SQLITE_ROW)
+                throw EDatabaseError(sqliteErrorText(name(), db.get(), rc));
+            if (sqlite3_column_type(maxKey.get(), 0) != SQLITE_NULL) {
+                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(maxKey.get(), 0));
+                const auto value =
+                    p ? parseInteger(std::string_view(p, std::size_t(sqlite3_column_bytes(maxKey.get(), 0))), false)
+                      : std::nullopt;
+                if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
+                    *value > std::numeric_limits<std::int32_t>::max())
+                    throw EDatabaseError(kAutoIncError);
+                largest = std::max<std::int64_t>(*value, 0);
+            }
+        }
+        for (OwnedRow* row : insertions) {
+            if (!row)
+                continue;
+            if (auto key = rowValue(row->data.get(), columnCount(), autoIncColumn))
+                if (auto value = parseInteger(*key))
+                    largest = std::max(largest, *value);
+        }
+        nextKey = largest + 1;
+    }
+
+    // The master's current key, or nothing when there is no master row or its key is empty.
+    std::optional<std::int64_t> masterKey() const
+    {
+        TDataSet* master = masterLink.DataSet();
+        if (!master || !master->Active())
+            return std::nullopt;
+        TField* field = master->FindField(masterFields);
+        if (!field || field->IsNull())
+            return std::nullopt;
+        return parseInteger(field->AsString());
+    }
+
+    void loadDetail()
+    {
+        // With no master row or an empty key the sales shown are those without a customer.
+        const auto key = masterKey();
+        Statement& stmt = key ? detailByKey : detailNullKey;
+        if (!stmt) {
+            std::string text = "SELECT ";
+            const auto& columns = self.Columns();
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                if (c)
+                    text += ", ";
+                text += quoteIdentifier(columns[c].name);
+            }
+            text += " FROM " + quoteIdentifier(tableName) + " WHERE " +
+                    quoteIdentifier(columns[std::size_t(indexColumn)].name) + (key ? " = ?;" : " IS NULL;");
+            stmt = prepare(db.get(), text, name());
+        }
+        if (key)
+            sqlite3_bind_int64(stmt.get(), 1, *key);
+        loadRows(stmt.get());
+    }
+
+    void open()
+    {
+        const std::string statement = sql.empty() ? "Select * from " + tableName + ";" : sql;
+        if (!db)
+            connect();
+        Statement columnsStmt = prepare(db.get(), statement, name());
+        const int count = sqlite3_column_count(columnsStmt.get());
+        std::vector<Column> columns;
+        columns.reserve(std::size_t(count));
+        for (int c = 0; c < count; ++c)
+            columns.push_back(columnFor(sqlite3_column_name(columnsStmt.get(), c),
+                                        sqlite3_column_decltype(columnsStmt.get(), c)));
+        keyColumn = -1;
+        autoIncColumn = -1;
+        indexColumn = -1;
+        for (int c = 0; c < count; ++c) {
+            if (keyColumn < 0 && !primaryKey.empty() && sameName(columns[std::size_t(c)].name, primaryKey))
+                keyColumn = c;
+            if (autoIncColumn < 0 && columns[std::size_t(c)].kind == TFieldType::ftAutoInc)
+                autoIncColumn = c;
+        }
+        // Statements cached for an earlier column list would read the wrong columns.
+        detailByKey.reset();
+        detailNullKey.reset();
+        maxKey.reset();
+        self.SetColumns(std::move(columns));
+        self.BindFields();
+        if (isDetail())
+            indexColumn = self.FieldByName(indexFieldNames)->ColumnIndex();
+        readNextKey();
+        if (isDetail()) {
+            columnsStmt.reset();
+            loadDetail();
+        } else {
+            loadRows(columnsStmt.get());
+        }
+    }
+
+    void reloadForMaster()
+    {
+        // The master told its links to settle before it moved; this catches a change made since.
+        self.CheckBrowseMode();
+        const bool written = saveOnRefetch ? writePending() : true;
+        self.Rows().reset(columnCount());
+        self.CursorToFirst();
+        readNextKey();
+        loadDetail();
+        self.CursorToFirst();
+        self.CheckInvariants();
+        self.BeginEffect();
+        self.notifyDataSetChanged();
+        if (!written)
+            throw EDatabaseError(lastError);
+    }
+
+    // --- pending lists ---
+
+    void join(OwnedRow& row, PendingList list)
+    {
+        auto& entries = list == PendingList::Insertions ? insertions : updates;
+        row.list = list;
+        row.listPos = entries.size();
+        entries.push_back(&row);
+        (list == PendingList::Insertions ? liveInsertions : liveUpdates)++;
+    }
+
+    void leave(OwnedRow& row)
+    {
+        if (row.list == PendingList::None)
+            return;
+        auto& entries = row.list == PendingList::Insertions ? insertions : updates;
+        entries[row.listPos] = nullptr;
+        (row.list == PendingList::Insertions ? liveInsertions : liveUpdates)--;
+        row.list = PendingList::None;
+    }
+
+    void dropPending()
+    {
+        deletions.clear();
+        for (auto* list : {&updates, &insertions}) {
+            for (OwnedRow* row : *list) {
+                if (!row)
+                    continue;
+                row->list = PendingList::None;
+                releaseIfUnused(row);
+            }
+            list->clear();
+        }
+        liveUpdates = liveInsertions = 0;
+    }
+
+    // Removes the first `committed` entries of a list and renumbers the rest.
+    static void compact(std::vector<OwnedRow*>& entries, std::size_t committed)
+    {
+        entries.erase(entries.begin(), entries.begin() + std::ptrdiff_t(committed));
+        entries.erase(std::remove(entries.begin(), entries.end(), nullptr), entries.end());
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            entries[i]->listPos = i;
+    }
+
+    // A committed row is in the file under its current key from now on.
+    void markWritten(OwnedRow* row)
+    {
+        if (!row)
+            return;
+        row->list = PendingList::None;
+        row->inFile = true;
+        const auto key = keyColumn >= 0 ? rowValue(row->data.get(), columnCount(), keyColumn) : std::nullopt;
+        row->fileKey = key ? std::optional<std::string>(std::string(*key)) : std::nullopt;
+        releaseIfUnused(row);
+    }
+
+    bool fail(std::string text)
+    {
+        lastError = std::move(text);
+        return false;
+    }
+
+    // Writes the pending lists in transactions of at most 400 statements. A failed transaction is rolled
+    // back and stays pending with everything after it; committed ones leave the lists.
+    bool writePending()
+    {
+        const std::size_t total = deletions.size() + liveUpdates + liveInsertions;
+        if (total == 0) {
+            lastError.clear();
+            return true;
+        }
+        if (keyColumn < 0 && (!deletions.empty() || liveUpdates > 0))
+            return fail(name() + " : SQLITE_ERROR - no key column \"" + primaryKey + "\" to find rows by");
+        if (!db)
+            return fail(name() + " : " + kInactiveDataSet);
+
+        sqlite3* connection = db.get();
+        const auto& columns = self.Columns();
+        const int count = columnCount();
+        const std::string table = quoteIdentifier(tableName);
+        Statement deleteStmt, updateStmt, insertStmt;
+        auto statementFor = [&](Statement& stmt, const std::string& text) -> sqlite3_stmt* {
+            if (!stmt)
+                stmt = prepare(connection, text, name());
+            return stmt.get();
+        };
+        auto deleteSql = [&] {
+            return "DELETE FROM " + table + " WHERE " + quoteIdentifier(columns[std::size_t(keyColumn)].name) + " = ?;";
+        };
+        auto updateSql = [&] {
+            std::string text = "UPDATE " + table + " SET ";
+            for (int c = 0; c < count; ++c) {
+                if (c)
+                    text += ", ";
+                text += quoteIdentifier(columns[std::size_t(c)].name) + " = ?";
+            }
+            return text + " WHERE " + quoteIdentifier(columns[std::size_t(keyColumn)].name) + " = ?;";
+        };
+        auto insertSql = [&] {
+            std::string text = "INSERT INTO " + table + " (";
+            std::string values;
+            for (int c = 0; c < count; ++c) {
+                if (c) {
+                    text += ", ";
+                    values += ", ";
+                }
+                text += quoteIdentifier(columns[std::size_t(c)].name);
+                values += "?";
+            }
+            return text + ") VALUES (" + values + ");";
+        };
+
+        std::size_t doneDeletions = 0, doneUpdates = 0, doneInsertions = 0;  // committed
+        auto finish = [&] {
+            deletions.erase(deletions.begin(), deletions.begin() + std::ptrdiff_t(doneDeletions));
+            compact(updates, doneUpdates);
+            compact(insertions, doneInsertions);
+        };
+        auto rollback = [&] {
+            if (!sqlite3_get_autocommit(connection))
+                sqlite3_exec(connection, "ROLLBACK;", nullptr, nullptr, nullptr);
+        };
+
+        try {
+            while (doneDeletions < deletions.size() || doneUpdates < updates.size() ||
+                   doneInsertions < insertions.size()) {
+                int rc = sqlite3_exec(connection, "BEGIN;", nullptr, nullptr, nullptr);
+                if (rc != SQLITE_OK) {
+                    std::string text = sqliteErrorText(name(), connection, rc);
+                    rollback();
+                    finish();
+                    return fail(std::move(text));
+                }
+                std::size_t d = doneDeletions, u = doneUpdates, i = doneInsertions;
+                int statements = 0;
+                while (statements < kStatementsPerTransaction) {
+                    sqlite3_stmt* stmt = nullptr;
+                    if (d < deletions.size()) {
+                        stmt = statementFor(deleteStmt, deleteSql());
+                        const auto& key = deletions[d++];
+                        bindValue(stmt, 1, key ? std::optional<std::string_view>(*key) : std::nullopt,
+                                  columns[std::size_t(keyColumn)].kind);
+                    } else if (u < updates.size()) {
+                        OwnedRow* row = updates[u++];
+                        if (!row)
+                            continue;
+                        stmt = statementFor(updateStmt, updateSql());
+                        for (int c = 0; c < count; ++c)
+                            bindValue(stmt, c + 1, rowValue(row->data.get(), count, c), columns[std::size_t(c)].kind);
+                        bindValue(stmt, count + 1,
+                                  row->fileKey ? std::optional<std::string_view>(*row->fileKey) : std::nullopt,
+                                  columns[std::size_t(keyColumn)].kind);
+                    } else if (i < insertions.size()) {
+                        OwnedRow* row = insertions[i++];
+                        if (!row)
+                            continue;
+                        stmt = statementFor(insertStmt, insertSql());
+                        for (int c = 0; c < count; ++c)
+                            bindValue(stmt, c + 1, rowValue(row->data.get(), count, c), columns[std::size_t(c)].kind);
+                    } else {
+                        break;
+                    }
+                    rc = sqlite3_step(stmt);
+                    if (rc != SQLITE_DONE) {
+                        std::string text = sqliteErrorText(name(), connection, rc);
+                        sqlite3_reset(stmt);
+                        rollback();
+                        finish();
+                        return fail(std::move(text));
+                    }
+                    sqlite3_reset(stmt);
+                    ++statements;
+                }
+                rc = sqlite3_exec(connection, "COMMIT;", nullptr, nullptr, nullptr);
+                if (rc != SQLITE_OK) {
+                    std::string text = sqliteErrorText(name(), connection, rc);
+                    rollback();
+                    finish();
+                    return fail(std::move(text));
+                }
+                for (std::size_t k = doneUpdates; k < u; ++k)
+                    markWritten(updates[k]);
+                for (std::size_t k = doneInsertions; k < i; ++k)
+                    markWritten(insertions[k]);
+                doneDeletions = d;
+                doneUpdates = u;
+                doneInsertions = i;
+            }
+        } catch (const EDatabaseError& e) {
+            // A statement that would not prepare (a table or column gone): nothing of this batch is written.
+            rollback();
+            finish();
+            return fail(e.what());
+        }
+        finish();
+        lastError.clear();
+        return true;
+    }
+};
+
+TSqliteTable::TSqliteTable(std::string name) : TDataSet(std::move(name)), m_impl(std::make_unique<Impl>(*this)) {}
+
+TSqliteTable::~TSqliteTable()
+{
+    Close();
+    m_impl->masterLink.SetDataSource(nullptr);
+    m_impl->disconnect();
+}
+
+const std::string& TSqliteTable::FileName() const { return m_impl->fileName; }
+void TSqliteTable::SetFileName(std::string utf8Path)
+{
+    if (Active())
+        throw EDatabaseError(Name() + " : Cannot change the file name of an open dataset");
+    if (utf8Path != m_impl->fileName)
+        m_impl->disconnect();
+    m_impl->fileName = std::move(utf8Path);
+}
+const std::string& TSqliteTable::TableName() const { return m_impl->tableName; }
+void TSqliteTable::SetTableName(std::string name) { m_impl->tableName = std::move(name); }
+const std::string& TSqliteTable::SQL() const { return m_impl->sql; }
+void TSqliteTable::SetSQL(std::string sql) { m_impl->sql = std::move(sql); }
+const std::string& TSqliteTable::PrimaryKey() const { return m_impl->primaryKey; }
+void TSqliteTable::SetPrimaryKey(std::string column) { m_impl->primaryKey = std::move(column); }
+bool TSqliteTable::AutoIncrementKey() const { return m_impl->autoIncrementKey; }
+void TSqliteTable::SetAutoIncrementKey(bool on) { m_impl->autoIncrementKey = on; }
+bool TSqliteTable::SaveOnClose() const { return m_impl->saveOnClose; }
+void TSqliteTable::SetSaveOnClose(bool on) { m_impl->saveOnClose = on; }
+bool TSqliteTable::SaveOnRefetch() const { return m_impl->saveOnRefetch; }
+void TSqliteTable::SetSaveOnRefetch(bool on) { m_impl->saveOnRefetch = on; }
+TDataSource* TSqliteTable::MasterSource() const { return m_impl->masterLink.DataSource(); }
+void TSqliteTable::SetMasterSource(TDataSource* source) { m_impl->masterLink.SetDataSource(source); }
+const std::string& TSqliteTable::MasterFields() const { return m_impl->masterFields; }
+void TSqliteTable::SetMasterFields(std::string fields) { m_impl->masterFields = std::move(fields); }
+const std::string& TSqliteTable::IndexFieldNames() const { return m_impl->indexFieldNames; }
+void TSqliteTable::SetIndexFieldNames(std::string fields) { m_impl->indexFieldNames = std::move(fields); }
+
+void TSqliteTable::SetBusyTimeout(int ms)
+{
+    m_impl->busyTimeout = ms;
+    if (m_impl->db)
+        sqlite3_busy_timeout(m_impl->db.get(), ms);
+}
+int TSqliteTable::BusyTimeout() const { return m_impl->busyTimeout; }
+
+bool TSqliteTable::ApplyUpdates()
+{
+    // A follower that fails while this data set settles (a detail whose reload could not write) must not
+    // keep this data set's own changes from the file; its error is raised after writing.
+    std::exception_ptr followerError;
+    try {
+        CheckBrowseMode();
+    } catch (...) {
+        if (!Active())
+            throw;
+        followerError = std::current_exception();
+    }
+    const bool written = m_impl->writePending();
+    if (followerError)
+        std::rethrow_exception(followerError);
+    return written;
+}
+
+const std::string& TSqliteTable::LastError() const { return m_impl->lastError; }
+std::size_t TSqliteTable::PendingDeletions() const { return m_impl->deletions.size(); }
+std::size_t TSqliteTable::PendingUpdates() const { return m_impl->liveUpdates; }
+std::size_t TSqliteTable::PendingInsertions() const { return m_impl->liveInsertions; }
+bool TSqliteTable::HasPendingChanges() const
+{
+    return PendingDeletions() + PendingUpdates() + PendingInsertions() > 0;
+}
+std::int64_t TSqliteTable::NextKey() const { return m_impl->nextKey; }
+sqlite3* TSqliteTable::Handle() const { return m_impl->db.get(); }
+
+void TSqliteTable::InternalOpen()
+{
+    m_impl->open();
+}
+
+void TSqliteTable::InternalClose()
+{
+    // The Part's closing: whatever could not be written is dropped with the rows.
+    m_impl->dropPending();
+}
+
+void TSqliteTable::BeforeClose()
+{
+    if (!m_impl->saveOnClose)
+        return;
+    try {
+        ApplyUpdates();
+    } catch (...) {
+    }
+}
+
+void TSqliteTable::InitNewRow()
+{
+    if (m_impl->autoIncColumn >= 0)
+        SetBufferValue(m_impl->autoIncColumn, formatInteger(m_impl->nextKey));
+}
+
+void TSqliteTable::BeforePost(bool inserting)
+{
+    if (!inserting || !m_impl->isDetail() || m_impl->indexColumn < 0)
+        return;
+    const auto key = m_impl->masterKey();
+    if (key)
+        SetBufferValue(m_impl->indexColumn, formatInteger(*key));
+    else
+        SetBufferValue(m_impl->indexColumn, std::nullopt);
+}
+
+void TSqliteTable::RowPosted(OwnedRow& row, bool inserted, RowRef previous)
+{
+    if (inserted) {
+        row.inFile = false;
+        m_impl->join(row, PendingList::Insertions);
+        ++m_impl->nextKey;
+        return;
+    }
+    if (!previous.isOwned()) {
+        const auto key = m_impl->keyOf(previous, m_impl->keyColumn);
+        row.inFile = true;
+        row.fileKey = key ? std::optional<std::string>(std::string(*key)) : std::nullopt;
+        m_impl->join(row, PendingList::Updates);
+        return;
+    }
+    if (row.list == PendingList::None)
+        m_impl->join(row, PendingList::Updates);
+}
+
+void TSqliteTable::RowDeleting(RowRef ref)
+{
+    if (m_impl->autoIncColumn >= 0) {
+        if (auto key = m_impl->keyOf(ref, m_impl->autoIncColumn))
+            if (auto value = parseInteger(*key); value && *value == m_impl->nextKey - 1)
+                --m_impl->nextKey;
+    }
+    if (OwnedRow* row = ref.ownedRow()) {
+        if (row->list == PendingList::Insertions) {
+            m_impl->leave(*row);
+            return;
+        }
+        m_impl->leave(*row);
+        if (row->inFile)
+            m_impl->deletions.push_back(row->fileKey);
+        return;
+    }
+    const auto key = m_impl->keyOf(ref, m_impl->keyColumn);
+    m_impl->deletions.push_back(key ? std::optional<std::string>(std::string(*key)) : std::nullopt);
+}
+
+void TSqliteTable::CheckInvariants() const
+{
+#ifndef NDEBUG
+    const Impl& impl = *m_impl;
+    std::size_t live = 0;
+    for (std::size_t i = 0; i < impl.updates.size(); ++i) {
+        if (!impl.updates[i])
+            continue;
+        ++live;
+        assert(impl.updates[i]->list == PendingList::Updates && impl.updates[i]->listPos == i);
+        assert(impl.updates[i]->inFile);
+    }
+    assert(live == impl.liveUpdates);
+    live = 0;
+    for (std::size_t i = 0; i < impl.insertions.size(); ++i) {
+        if (!impl.insertions[i])
+            continue;
+        ++live;
+        assert(impl.insertions[i]->list == PendingList::Insertions && impl.insertions[i]->listPos == i);
+        assert(!impl.insertions[i]->inFile);
+    }
+    assert(live == impl.liveInsertions);
+    assert(impl.nextKey >= 1);
+#endif
+}
