@@ -433,6 +433,7 @@ struct TSqliteTable::Impl {
     {
         if (!row)
             return;
+        (row->list == PendingList::Insertions ? liveInsertions : liveUpdates)--;
         row->list = PendingList::None;
         row->inFile = true;
         const auto key = keyColumn >= 0 ? rowValue(row->data.get(), columnCount(), keyColumn) : std::nullopt;
