@@ -56,6 +56,7 @@ private:
 
     std::unique_ptr<Link> m_link;
     QString m_dataField;
+    QString m_shownText;          // the text before the user's latest change
     bool m_upperCase = false;
     bool m_modified = false;
     bool m_showing = false;       // set while the edit writes its own text

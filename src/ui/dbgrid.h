@@ -20,6 +20,7 @@ class TDBGrid : public QTableView {
 public:
     explicit TDBGrid(QWidget* parent = nullptr);
     ~TDBGrid() override;
+    using QTableView::edit;
 
     void SetDataSource(TDataSource* source);
     TDataSource* DataSource() const;

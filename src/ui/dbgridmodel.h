@@ -27,6 +27,8 @@ public:
     TField* ColumnField(int column) const;
     QString ColumnTitle(int column) const;
     void SetReadOnly(bool on) { m_readOnly = on; }
+    // Reads columns and rows again (after a new data source).
+    void Reset() { ActiveChanged(); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -55,6 +57,7 @@ private:
     void rebuildColumns();
     void syncRowCount();
     void refreshAll();
+    void moveIndicator();
 
     std::vector<TGridColumn> m_configured;
     std::vector<TGridColumn> m_columns;

@@ -1,0 +1,358 @@
+// The data grid: a QTableView that keeps its current row and the data set's cursor together.
+#include "dbgrid.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QStyle>
+
+#include "application.h"
+#include "dataset.h"
+#include "datasource.h"
+#include "dbgridcolumn.h"
+#include "dbgriddelegate.h"
+#include "dbgridmodel.h"
+#include "field.h"
+#include "fieldformat.h"
+#include "messagedlg.h"
+
+namespace {
+
+constexpr QAbstractItemView::EditTriggers kEditTriggers =
+    QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+    | QAbstractItemView::AnyKeyPressed;
+
+bool isEditingState(const TDataSet* ds)
+{
+    return ds && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert);
+}
+
+// A new row nobody has typed into yet.
+bool untouchedNewRow(const TDataSet* ds)
+{
+    return ds && ds->State() == TDataSetState::dsInsert && !ds->Modified();
+}
+
+} // namespace
+
+TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDBGridModel(this))
+{
+    setModel(m_model);
+    setItemDelegate(new TDBGridDelegate(this));
+    m_model->onLayoutChanged = [this] { applyColumnLayout(); };
+    m_model->onCursorMoved = [this] { followCursor(); };
+    m_model->onUpdateData = [this] { commitEditor(); };
+
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setTabKeyNavigation(true);
+    setWordWrap(false);
+    setEditTriggers(kEditTriggers);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setHighlightSections(false);
+    // Fixed row heights: the view never measures rows, whatever their number.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setSectionsClickable(true);
+    verticalHeader()->setHighlightSections(false);
+    m_titleFont = font();
+    applyColumnLayout();
+
+    connect(qApp, &QApplication::focusChanged, this, &TDBGrid::onFocusChanged);
+}
+
+TDBGrid::~TDBGrid()
+{
+    m_model->SetDataSource(nullptr);
+}
+
+void TDBGrid::SetDataSource(TDataSource* source)
+{
+    m_model->SetDataSource(source);
+    m_model->Reset();
+}
+
+TDataSource* TDBGrid::DataSource() const
+{
+    return m_model->DataSource();
+}
+
+QStringList TDBGrid::Columns() const
+{
+    QStringList entries;
+    for (const TGridColumn& column : m_model->ConfiguredColumns())
+        entries << column.ToString();
+    return entries;
+}
+
+void TDBGrid::SetColumns(const QStringList& entries)
+{
+    m_model->SetColumns(ParseGridColumns(entries));
+}
+
+void TDBGrid::SetReadOnly(bool on)
+{
+    m_readOnly = on;
+    m_model->SetReadOnly(on);
+    if (on && m_editor)
+        QTableView::closeEditor(m_editor, QAbstractItemDelegate::RevertModelCache);
+    setEditTriggers(on ? QAbstractItemView::NoEditTriggers : kEditTriggers);
+}
+
+void TDBGrid::SetTitleFont(const QFont& font)
+{
+    m_titleFont = font;
+    horizontalHeader()->setFont(font);
+    applyColumnLayout();
+}
+
+int TDBGrid::ColumnCount() const
+{
+    return m_model->columnCount();
+}
+
+TField* TDBGrid::ColumnField(int column) const
+{
+    return m_model->ColumnField(column);
+}
+
+int TDBGrid::DefaultColumnWidth(int column) const
+{
+    const TField* field = m_model->ColumnField(column);
+    const int chars = field ? field->DisplayWidth() : 10;
+    const int byCharacters = chars * QFontMetrics(font()).averageCharWidth();
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 4;
+    const int byTitle = QFontMetrics(m_titleFont).horizontalAdvance(m_model->ColumnTitle(column)) + margin;
+    return std::max(byCharacters, byTitle);
+}
+
+void TDBGrid::applyColumnLayout()
+{
+    const QFontMetrics metrics(font());
+    verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
+    verticalHeader()->setMinimumSectionSize(metrics.height() + 2);
+    verticalHeader()->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("\u25B6")) + 12);
+    horizontalHeader()->setFont(m_titleFont);
+    const auto& columns = m_model->Columns();
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+        horizontalHeader()->resizeSection(c, columns[c].width >= 0 ? columns[c].width : DefaultColumnWidth(c));
+}
+
+bool TDBGrid::editable() const
+{
+    const TDataSet* ds = m_model->DataSet();
+    return !m_readOnly && ds && ds->Active() && m_model->DataSource()->Enabled();
+}
+
+bool TDBGrid::ownsWidget(const QWidget* widget) const
+{
+    return widget && (widget == this || isAncestorOf(widget));
+}
+
+// The view's current row follows the data set's cursor, whoever moved it.
+void TDBGrid::followCursor()
+{
+    if (m_following)
+        return;
+    const TDataSet* ds = m_model->DataSet();
+    const int row = ds && ds->Active() ? ds->CurrentRow() : -1;
+    m_following = true;
+    if (row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0) {
+        if (selectionModel()->currentIndex().isValid())
+            selectionModel()->clearCurrentIndex();
+    } else if (currentIndex().row() != row) {
+        const int column = std::max(0, currentIndex().column());
+        const QModelIndex target = m_model->index(row, std::min(column, m_model->columnCount() - 1));
+        selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+        scrollTo(target);
+    }
+    m_following = false;
+}
+
+bool TDBGrid::moveDataSetTo(int row)
+{
+    TDataSet* ds = m_model->DataSet();
+    if (!ds || !ds->Active())
+        return false;
+    if (row == ds->CurrentRow())
+        return true;
+    return Guarded([ds, row] { ds->MoveTo(row); }) && ds->CurrentRow() == row;
+}
+
+QModelIndex TDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex target = QTableView::moveCursor(action, modifiers);
+    const TDataSet* ds = m_model->DataSet();
+    if (!target.isValid() || !ds || target.row() == ds->CurrentRow())
+        return target;
+    // Leaving the row posts it first; a refused post keeps the view where it was.
+    if (!moveDataSetTo(target.row()))
+        return currentIndex();
+    return m_model->index(ds->CurrentRow(), target.column());
+}
+
+void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    const TDataSet* ds = m_model->DataSet();
+    bool followBack = false;
+    if (!m_following && current.isValid() && ds && current.row() != ds->CurrentRow())
+        followBack = !moveDataSetTo(current.row());
+    QTableView::currentChanged(current, previous);
+    if (followBack) {
+        followCursor();
+        return;
+    }
+    // The "…" button is part of the cell editor, so a cell that has one opens it at once.
+    const auto& columns = m_model->Columns();
+    if (!m_following && current.isValid() && current.column() < static_cast<int>(columns.size())
+        && columns[current.column()].ellipsis && editable() && hasFocus() && state() != EditingState)
+        QAbstractItemView::edit(current);
+}
+
+bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (m_readOnly || !editable())
+        return false;
+    return QTableView::edit(index, trigger, event);
+}
+
+void TDBGrid::onEditorCreated(QLineEdit* editor, int)
+{
+    m_editor = editor;
+    connect(editor, &QLineEdit::textEdited, this, &TDBGrid::onEditorTextEdited);
+}
+
+// The first change in a cell puts the data set into edit state, as typing into an edit does.
+void TDBGrid::onEditorTextEdited()
+{
+    TDataSet* ds = m_model->DataSet();
+    if (!m_editor || !ds || isEditingState(ds))
+        return;
+    const bool started = m_model->DataSource()->AutoEdit() && Guarded([ds] { ds->Edit(); });
+    if (!started || !isEditingState(ds)) {
+        m_editor->setModified(false);
+        const QModelIndex cell = currentIndex();
+        m_editor->setText(cell.isValid() ? cell.data(Qt::EditRole).toString() : QString());
+    }
+}
+
+void TDBGrid::commitEditor()
+{
+    if (!m_editor || !m_editor->isModified())
+        return;
+    TDataSet* ds = m_model->DataSet();
+    const QModelIndex cell = currentIndex();
+    TField* field = m_model->ColumnField(cell.column());
+    if (!ds || !field || !cell.isValid() || cell.row() != ds->CurrentRow())
+        return;
+    if (!isEditingState(ds))
+        ds->Edit();
+    SetFieldFromText(*field, m_editor->text());
+    if (m_editor)
+        m_editor->setModified(false);
+}
+
+void TDBGrid::commitData(QWidget* editor)
+{
+    if (editor != m_editor)
+        return;
+    m_commitFailed = !Guarded([this] { commitEditor(); });
+}
+
+void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Text the field refused stays in the cell for the user to correct.
+    if (m_commitFailed && editor == m_editor) {
+        m_commitFailed = false;
+        editor->setFocus();
+        return;
+    }
+    if (editor == m_editor)
+        m_editor = nullptr;
+    QTableView::closeEditor(editor, hint);
+}
+
+void TDBGrid::onEllipsisClicked()
+{
+    const QModelIndex cell = currentIndex();
+    Guarded([this] { emit editButtonClick(); });
+    // Show what the handler put into the field, not what was typed before.
+    if (m_editor && cell.isValid() && cell == currentIndex()) {
+        m_editor->setModified(false);
+        m_editor->setText(cell.data(Qt::EditRole).toString());
+    }
+}
+
+void TDBGrid::onFocusChanged(QWidget* old, QWidget* now)
+{
+    // Only a move to another control of the same window leaves the grid; a dialog opening over it does not.
+    if (!ownsWidget(old) || ownsWidget(now) || !now || now->window() != window())
+        return;
+    TDataSet* ds = m_model->DataSet();
+    Guarded([this, ds] {
+        commitEditor();
+        if (untouchedNewRow(ds))
+            ds->Cancel();
+    });
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent* event)
+{
+    TDataSet* ds = m_model->DataSet();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (ds && ds->Active() && state() != EditingState) {
+        if (event->key() == Qt::Key_Delete && mods == Qt::ControlModifier) {
+            if (editable() && !ds->IsEmpty()
+                && MessageDlg(QStringLiteral("Delete record?"), mtConfirmation, mbOK | mbCancel) != mrCancel)
+                Guarded([ds] { ds->Delete(); });
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
+            if (editable())
+                Guarded([ds] { ds->Insert(); });
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Down && mods == Qt::NoModifier && editable()
+            && (ds->IsEmpty() || ds->CurrentRow() == ds->ViewRowCount() - 1)) {
+            if (!untouchedNewRow(ds))
+                Guarded([ds] { ds->Append(); });
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier && isEditingState(ds) && editable()) {
+            Guarded([ds] { ds->Cancel(); });
+            event->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TDBGrid::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex cell = indexAt(event->position().toPoint());
+    const TDataSet* ds = m_model->DataSet();
+    if (cell.isValid() && ds && cell.row() != ds->CurrentRow() && !moveDataSetTo(cell.row())) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    Guarded([this] { emit dblClick(); });
+}
+
+void TDBGrid::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        applyColumnLayout();
+}
