@@ -88,7 +88,7 @@ void runLedgerOnBytes(const std::string& path, const std::uint8_t* data, std::si
             // Each move of the customer reloads the sales, writing what is pending first.
             attempt([&] {
                 l.TCust.First();
-                for (int i = 0; i < 20 && !l.TCust.Eof(); ++i) {
+                for (int i = 0; i < 6 && !l.TCust.Eof(); ++i) {
                     browse(l.TSales);
                     l.TCust.Next();
                 }

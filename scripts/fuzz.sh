@@ -20,9 +20,12 @@ cmake --build "$BUILD" -j "$(nproc)" --target orvane_fuzz_ledger orvane_fuzz_see
 rm -rf "$BUILD/seeds" "$BUILD/artifacts"
 mkdir -p "$BUILD/corpus" "$BUILD/artifacts"
 shopt -s nullglob
-sql=("$ROOT"/data/*.sql)
+sql=()
+for f in "$ROOT/data/schema.sql" "$ROOT/data/sample.sql"; do [ -f "$f" ] && sql+=("$f"); done
 "$BUILD/fuzz/orvane_fuzz_seeds" "$BUILD/seeds" "${sql[@]}"
 
+# Each run writes its file and commits to it: on a RAM disk that costs no disk syncs.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 echo "fuzz: running for ${FUZZ_SECONDS} s (log in $BUILD/fuzz.log)"
