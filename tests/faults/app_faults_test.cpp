@@ -1,0 +1,227 @@
+// The two faults the user meets in the window: an exception from a handler, and a write that fails at
+// closing. Both must be told, and neither may lose a change that is still pending.
+#include "uMain.h"
+
+#include "application.h"
+#include "apptestsupport.h"
+
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// Ann with two sales, Bob with one, Cal with none.
+constexpr const char* kRows =
+    "INSERT INTO cust VALUES (1,'Ann','1 Road','Town','3000','VIC'),(2,'Bob','2 Road','City','4000','QLD'),"
+    "(3,'Cal','3 Road','Bay','5000','SA');"
+    "INSERT INTO sales VALUES ('A-1',1,1,40066,40067,'apple',1.5),('B-2',2,1,40066,NULL,'banana',2.5),"
+    "('D-4',3,2,40070,40071,'date',4.5);"
+    "INSERT INTO stock VALUES (1,'widget',12.5,'W-1'),(2,'gadget',3.25,'G-2');";
+
+void execOn(sqlite3* db, const char* sql)
+{
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+}
+
+class WindowFault : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetKillRequests();
+        ledger.exec(kRows);
+        TfMain::SetExecutablePath(ledger.exePath());
+        window = std::make_unique<TfMain>();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        for (TSqliteTable* t : {&window->TCust, &window->TSales, &window->TStock})
+            t->SetBusyTimeout(50);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        TfMain::UseRunningExecutable();
+        EXPECT_EQ(answers.unexpected(), 0) << "a window opened that the test did not expect";
+        EXPECT_TRUE(answers.scriptDone()) << "a window the test expected did not open";
+        EXPECT_EQ(KillRequests(), 0);
+    }
+
+    void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+
+    // A pending change in each data set: Ann's first sale deleted, a new sale for her, a stock price.
+    void makeChanges()
+    {
+        TfMain& w = *window;
+        click(w.ui->btnDelEntry);
+        click(w.ui->btnAddSale);
+        w.TSalesitemNum.SetAsString("K-9");
+        w.TSalesitem.SetAsString("kiwi");
+        w.TSales.Post();
+        w.TStock.First();
+        w.TStock.Edit();
+        w.TStockprice.SetAsFloat(13.75);
+        w.TStock.Post();
+    }
+
+    std::string integrity() const { return ledger.scalar("PRAGMA integrity_check"); }
+
+    TempLedger ledger;
+    ModalAnswers answers;
+    std::unique_ptr<TfMain> window;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// An exception from a handler reaches the default error box; OK goes on with everything still pending.
+
+struct HandlerFaultCase {
+    const char* name;
+    void (*provoke)(TfMain&, std::unique_ptr<FileLock>&, const TempLedger&);
+    const char* message;
+    bool salesStillPending;
+};
+
+const HandlerFaultCase kHandlerFaults[] = {
+    // Moving to Cal writes Ann's sales; Cal has none to delete.
+    {"DeleteOnEmptySalesList",
+     [](TfMain& w, std::unique_ptr<FileLock>&, const TempLedger&) {
+         QTest::mouseClick(w.ui->DBNavigator3->Button(TDBNavigator::nbLast), Qt::LeftButton);
+         QTest::mouseClick(w.ui->btnDelEntry, Qt::LeftButton);
+     },
+     "TSales : The dataset is empty", false},
+    // Moving to the next customer writes Ann's sales first; the file is locked, so that write fails.
+    {"CustomerMovedWhileFileLocked",
+     [](TfMain& w, std::unique_ptr<FileLock>& lock, const TempLedger& l) {
+         lock = std::make_unique<FileLock>(l.dbPath());
+         QTest::mouseClick(w.ui->DBNavigator3->Button(TDBNavigator::nbNext), Qt::LeftButton);
+     },
+     "TSales : SQLITE_BUSY - database is locked", true},
+};
+
+class HandlerFault : public WindowFault, public ::testing::WithParamInterface<HandlerFaultCase> {};
+
+TEST_P(HandlerFault, ErrorBoxThenNothingPendingLost)
+{
+    TfMain& w = *window;
+    makeChanges();
+    std::unique_ptr<FileLock> lock;
+
+    answers.thenClick("OK");
+    GetParam().provoke(w, lock, ledger);
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(answers.seen()[0].text, TApplication::ErrorBoxText(GetParam().message));
+    EXPECT_EQ(answers.seen()[0].buttons, QStringList({"OK", "Cancel"}));
+    if (lock)
+        lock->release();
+
+    // Still answering: a new sale can be started and dropped again.
+    EXPECT_TRUE(w.isVisible());
+    click(w.ui->btnAddSale);
+    EXPECT_EQ(w.TSales.State(), TDataSetState::dsInsert);
+    w.TSales.Cancel();
+    EXPECT_EQ(w.TSales.HasPendingChanges(), GetParam().salesStillPending);
+    EXPECT_EQ(w.TStock.PendingUpdates(), 1u);
+    EXPECT_EQ(integrity(), "ok");
+
+    answers.thenClick("Yes");
+    EXPECT_TRUE(w.close());
+    window.reset();
+    EXPECT_EQ(answers.seen().size(), 2u) << "closing after the cause was gone said more than the question";
+    EXPECT_EQ(ledger.scalar("SELECT group_concat(ID || ':' || itemNum) FROM sales WHERE custID = 1"), "2:B-2,4:K-9");
+    EXPECT_EQ(ledger.scalar("SELECT price FROM stock WHERE ID = 1"), "13.75");
+    EXPECT_EQ(integrity(), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HandlerFault, ::testing::ValuesIn(kHandlerFaults),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+// ---------------------------------------------------------------------------------------------------
+// A write that fails at closing is told; No keeps the window and the unwritten changes, and what could
+// be written is in the file.
+
+struct CloseFaultCase {
+    const char* name;
+    void (*cause)(TfMain&, const TempLedger&);
+    const char* message;
+    void (*removeCause)(TfMain&, const TempLedger&);
+    const char* failing;  // the data set whose change stays pending
+};
+
+const CloseFaultCase kCloseFaults[] = {
+    {"StockUpdateRefused",
+     [](TfMain&, const TempLedger& l) {
+         l.exec("CREATE TRIGGER frozen BEFORE UPDATE ON stock BEGIN SELECT RAISE(ABORT, 'stock is frozen'); END");
+     },
+     "TStock : SQLITE_CONSTRAINT - stock is frozen",
+     [](TfMain&, const TempLedger& l) { l.exec("DROP TRIGGER frozen"); }, "TStock"},
+    {"SalesConnectionReadOnly",
+     [](TfMain& w, const TempLedger&) { execOn(w.TSales.Handle(), "PRAGMA query_only=1"); },
+     "TSales : SQLITE_READONLY - attempt to write a readonly database",
+     [](TfMain& w, const TempLedger&) { execOn(w.TSales.Handle(), "PRAGMA query_only=0"); }, "TSales"},
+    {"CustomerDiskFull",
+     [](TfMain& w, const TempLedger& l) {
+         const std::string pages = "PRAGMA max_page_count=" + std::to_string(std::stoi(l.scalar("PRAGMA page_count")) + 1);
+         execOn(w.TCust.Handle(), pages.c_str());
+         w.TCust.First();
+         w.TCust.Edit();
+         for (TField* f : {&w.TCustAddr, &w.TCustSuburb, &w.TCustcustState})
+             f->SetAsString(std::string(8000, 'x'));
+         w.TCust.Post();
+     },
+     "TCust : SQLITE_FULL - database or disk is full",
+     [](TfMain& w, const TempLedger&) { execOn(w.TCust.Handle(), "PRAGMA max_page_count=1073741823"); }, "TCust"},
+};
+
+class CloseFault : public WindowFault, public ::testing::WithParamInterface<CloseFaultCase> {};
+
+TEST_P(CloseFault, ToldAndNoKeepsWindowAndChanges)
+{
+    const CloseFaultCase& c = GetParam();
+    TfMain& w = *window;
+    makeChanges();
+    c.cause(w, ledger);
+    if (HasFatalFailure())
+        return;
+    const std::string failing = c.failing;
+
+    answers.thenClick("Yes").thenClick("No");
+    EXPECT_FALSE(w.close());
+    ASSERT_EQ(answers.seen().size(), 2u);
+    const SeenModal& told = answers.seen()[1];
+    EXPECT_TRUE(told.text.contains(c.message)) << told.text.toStdString();
+    EXPECT_EQ(told.buttons, QStringList({"Yes", "No"}));
+    EXPECT_TRUE(w.isVisible());
+
+    // What could be written is in the file; the failing data set's change is still pending.
+    const TSqliteTable& t = failing == "TCust" ? w.TCust : failing == "TSales" ? w.TSales : w.TStock;
+    EXPECT_TRUE(t.HasPendingChanges());
+    EXPECT_EQ(ledger.scalar("SELECT group_concat(ID) FROM sales WHERE custID = 1"), failing == "TSales" ? "1,2" : "2,4");
+    EXPECT_EQ(ledger.scalar("SELECT price FROM stock WHERE ID = 1"), failing == "TStock" ? "12.5" : "13.75");
+    EXPECT_EQ(integrity(), "ok");
+
+    c.removeCause(w, ledger);
+    answers.thenClick("Yes");
+    EXPECT_TRUE(w.close());
+    window.reset();
+    EXPECT_EQ(answers.seen().size(), 3u) << "the second close should only ask the question";
+    EXPECT_EQ(ledger.scalar("SELECT group_concat(ID || ':' || itemNum) FROM sales WHERE custID = 1"), "2:B-2,4:K-9");
+    EXPECT_EQ(ledger.scalar("SELECT price FROM stock WHERE ID = 1"), "13.75");
+    if (failing == "TCust") {
+        EXPECT_EQ(ledger.scalar("SELECT length(Addr) + length(Suburb) + length(custState) FROM cust WHERE ID = 1"),
+                  "24000");
+    }
+    EXPECT_EQ(integrity(), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CloseFault, ::testing::ValuesIn(kCloseFaults),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+} // namespace
