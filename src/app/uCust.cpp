@@ -31,6 +31,16 @@ constexpr const char* kNameField = "CustName";
 constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
     | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
 
+// Before the first showing the frame is not known yet, so that one is centred by its client area.
+void centreOnScreen(QWidget& window) {
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window.move(frame.topLeft());
+}
+
 }  // namespace
 
 TcustDlg::TcustDlg(QWidget* parent) : TForm(parent, kWindowFlags), ui(new Ui::TcustDlg) {
@@ -41,15 +51,14 @@ TcustDlg::TcustDlg(QWidget* parent) : TForm(parent, kWindowFlags), ui(new Ui::Tc
     ui->dgCust->SetTitleFont(titleFont);
     BindModalButtons();
     BindDataControls(this);
-    ui->pnlCust->setFocus();
 }
 
 TcustDlg::~TcustDlg() { delete ui; }
 
 int TcustDlg::ShowModalCust() {
     setWindowTitle(QStringLiteral("Select Customer Name"));
-    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    centreOnScreen(*this);
+    ui->pnlCust->setFocus();  // every opening starts on the panel, not on the button that closed the last one
     return ShowModal();
 }
 

@@ -28,6 +28,16 @@ constexpr const char* kPartField = "itemNum";
 constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
     | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
 
+// Before the first showing the frame is not known yet, so that one is centred by its client area.
+void centreOnScreen(QWidget& window) {
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window.move(frame.topLeft());
+}
+
 }  // namespace
 
 TsearchDlg::TsearchDlg(QWidget* parent) : TForm(parent, kWindowFlags), ui(new Ui::TsearchDlg) {
@@ -38,7 +48,6 @@ TsearchDlg::TsearchDlg(QWidget* parent) : TForm(parent, kWindowFlags), ui(new Ui
     ui->dgParts->SetTitleFont(titleFont);
     BindModalButtons();
     BindDataControls(this);
-    ui->pnlParts->setFocus();
 }
 
 TsearchDlg::~TsearchDlg() { delete ui; }
@@ -46,8 +55,8 @@ TsearchDlg::~TsearchDlg() { delete ui; }
 // Opens on whatever stock row is current; the cursor is not positioned first.
 int TsearchDlg::ShowModalParts() {
     setWindowTitle(QStringLiteral("Select Item Number"));
-    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    centreOnScreen(*this);
+    ui->pnlParts->setFocus();  // every opening starts on the panel, not on the button that closed the last one
     return ShowModal();
 }
 

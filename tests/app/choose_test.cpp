@@ -1,0 +1,306 @@
+// Choosing a customer and the item of a sale through the main window and the two search dialogs,
+// from the click to what the ledger file holds afterwards.
+#include "uCust.h"
+#include "uMain.h"
+#include "uSales.h"
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"  // the forms' roots are named as the global instances
+#include "ui_uCust.h"
+#include "ui_uSales.h"
+#pragma GCC diagnostic pop
+
+#include "apptestsupport.h"
+#include "dialog_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Every statement the program writes, as the file sees it.
+constexpr const char* kWriteLog =
+    "CREATE TABLE writes (n INTEGER PRIMARY KEY, what TEXT);"
+    "CREATE TRIGGER custUpdate AFTER UPDATE ON cust"
+    " BEGIN INSERT INTO writes (what) VALUES ('update cust ' || new.ID); END;"
+    "CREATE TRIGGER custInsert AFTER INSERT ON cust"
+    " BEGIN INSERT INTO writes (what) VALUES ('insert cust ' || new.ID); END;"
+    "CREATE TRIGGER salesUpdate AFTER UPDATE ON sales"
+    " BEGIN INSERT INTO writes (what) VALUES ('update sales ' || new.ID); END;"
+    "CREATE TRIGGER salesInsert AFTER INSERT ON sales"
+    " BEGIN INSERT INTO writes (what) VALUES ('insert sales ' || new.ID); END;";
+
+class ChooseTest : public ::testing::Test {
+protected:
+    void SetUp() override { ledger.exec(kWriteLog); }
+
+    // Starts the program on the rows the case added: the main window, then the two dialogs.
+    void start()
+    {
+        ledger.exec("DELETE FROM writes;");
+        TfMain::SetExecutablePath(ledger.exePath());
+        window = std::make_unique<TfMain>();
+        custDlg = new TcustDlg;
+        searchDlg = new TsearchDlg;
+    }
+    // Ends the run as the program does: the dialogs go first, then the main window closes its data sets.
+    void stop()
+    {
+        delete searchDlg;
+        searchDlg = nullptr;
+        delete custDlg;
+        custDlg = nullptr;
+        window.reset();
+    }
+    void TearDown() override
+    {
+        stop();
+        TfMain::UseRunningExecutable();
+    }
+
+    // Clicks the item-number button of the current sales row and answers the parts dialog.
+    void chooseItem(std::function<void(TsearchDlg&)> act)
+    {
+        whileShown(*searchDlg, [this] { window->dgSalesEditButtonClick(); return 0; },
+                   [act] { act(*searchDlg); });
+    }
+    static void searchAndOk(TsearchDlg& d, const char* key)
+    {
+        d.ui->edSearch->setText(key);
+        d.ui->sbSearch->click();
+        d.ui->okBtn->click();
+    }
+    // Clicks "Select Customer" and answers the customer dialog.
+    void selectCustomer(std::function<void(TcustDlg&)> act)
+    {
+        whileShown(*custDlg, [this] { window->btnSelCustClick(); return 0; }, [act] { act(*custDlg); });
+    }
+    std::vector<std::vector<std::string>> writes() const
+    {
+        return ledger.rows("SELECT what FROM writes ORDER BY n");
+    }
+    std::string sales() const
+    {
+        std::string all;
+        const auto rows =
+            ledger.rows("SELECT ID, custID, itemNum, item, price, saleDate, shipDate FROM sales ORDER BY ID");
+        for (const auto& row : rows) {
+            for (const auto& value : row)
+                all += value + "|";
+            all += "\n";
+        }
+        return all;
+    }
+
+    TempLedger ledger;
+    LedgerFile file{ledger.dbPath().toStdString()};
+    std::unique_ptr<TfMain> window;
+};
+
+void addStandardStock(const LedgerFile& file)
+{
+    file.addStock({{"AB-10", "Widget", "12.5"}, {"CD-20", "Sprocket", "20"}});
+}
+
+TEST_F(ChooseTest, FirstItemOfACustomerWithoutSalesIsAppendedAndSavedForThatCustomer)
+{
+    file.addCustomers({"Ann", "Bob"});
+    addStandardStock(file);
+    start();
+    window->TCust.MoveTo(1);
+    ASSERT_TRUE(window->TSales.IsEmpty());
+
+    chooseItem([](TsearchDlg& d) { searchAndOk(d, "cd"); });
+    EXPECT_EQ(window->TSales.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(window->TSales.ViewRowCount(), 1);
+    EXPECT_EQ(window->TSalesitemNum.AsString(), "CD-20");
+    EXPECT_EQ(window->TSalesitem.AsString(), "Sprocket");
+    EXPECT_EQ(window->TSalesprice.AsFloat(), 20.0);
+    EXPECT_TRUE(writes().empty());  // nothing is posted or written by choosing
+
+    window->btnSaveEntryClick();
+    EXPECT_EQ(sales(), "1|2|CD-20|Sprocket|20.0|NULL|NULL|\n");
+}
+
+TEST_F(ChooseTest, ItemChosenRightAfterAddSaleFillsTheAppendedRow)
+{
+    file.addCustomers({"Ann"});
+    addStandardStock(file);
+    file.addSale(1, 1, "CD-20", "Sprocket", "20", "40066", "40067");
+    start();
+    window->btnAddSaleClick();
+    chooseItem([](TsearchDlg& d) { searchAndOk(d, "ab"); });
+    EXPECT_EQ(window->TSales.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(window->TSales.ViewRowCount(), 2);
+
+    window->btnSaveEntryClick();
+    EXPECT_EQ(sales(), "1|1|CD-20|Sprocket|20.0|40066|40067|\n"
+                       "2|1|AB-10|Widget|12.5|NULL|NULL|\n");
+}
+
+TEST_F(ChooseTest, ItemChosenOverASavedSaleIsWrittenAsAnUpdateKeepingTheDates)
+{
+    file.addCustomers({"Ann"});
+    addStandardStock(file);
+    file.addSale(1, 1, "OLD-1", "Old thing", "1.5", "40066", "40067");
+    start();
+    chooseItem([](TsearchDlg& d) { searchAndOk(d, "AB"); });
+    EXPECT_EQ(window->TSales.State(), TDataSetState::dsEdit);
+
+    window->btnSaveEntryClick();
+    EXPECT_EQ(sales(), "1|1|AB-10|Widget|12.5|40066|40067|\n");
+    EXPECT_EQ(writes(), (std::vector<std::vector<std::string>>{{"update sales 1"}}));
+}
+
+TEST_F(ChooseTest, SecondChoiceBeforePostingOverwritesTheFirstInTheSameRow)
+{
+    file.addCustomers({"Ann"});
+    addStandardStock(file);
+    start();
+    chooseItem([](TsearchDlg& d) { searchAndOk(d, "ab"); });
+    chooseItem([](TsearchDlg& d) { searchAndOk(d, "cd"); });
+    EXPECT_EQ(window->TSales.ViewRowCount(), 1);
+    window->btnSaveEntryClick();
+    EXPECT_EQ(sales(), "1|1|CD-20|Sprocket|20.0|NULL|NULL|\n");
+}
+
+// The price passes as a double, not through the currency display; a stock price that is no number is 0.
+TEST_F(ChooseTest, StockPriceIsCopiedAsANumber)
+{
+    struct Case { const char* stored; double copied; const char* written; };
+    const Case cases[] = {
+        {"12.345", 12.345, "12.345"},
+        {nullptr, 0.0, "0.0"},
+        {"abc", 0.0, "0.0"},
+    };
+    file.addCustomers({"Ann", "Bob", "Cy"});
+    for (int i = 0; i < 3; ++i)
+        file.exec("INSERT INTO stock (ID, item, price, itemNum) VALUES (?, 'Part', ?, ?)",
+                  {std::to_string(i + 1), cases[i].stored ? Value(cases[i].stored) : std::nullopt,
+                   "P-" + std::to_string(i + 1)});
+    start();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].stored ? cases[i].stored : "NULL");
+        window->TCust.MoveTo(i);
+        chooseItem([i](TsearchDlg& d) { searchAndOk(d, ("p-" + std::to_string(i + 1)).c_str()); });
+        EXPECT_EQ(window->TSalesprice.AsFloat(), cases[i].copied);
+        window->btnSaveEntryClick();
+        EXPECT_EQ(ledger.scalar("SELECT price FROM sales WHERE custID = " + std::to_string(i + 1)),
+                  cases[i].written);
+    }
+}
+
+TEST_F(ChooseTest, EmptyStockTableGivesAnEmptyItemAtPriceZero)
+{
+    file.addCustomers({"Ann"});
+    start();
+    chooseItem([](TsearchDlg& d) { d.ui->okBtn->click(); });
+    EXPECT_EQ(window->TSales.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(window->TSalesitemNum.AsString(), "");
+    EXPECT_EQ(window->TSalesitem.AsString(), "");
+    EXPECT_EQ(window->TSalesprice.AsFloat(), 0.0);
+    EXPECT_TRUE(window->TSales.Modified());
+}
+
+TEST_F(ChooseTest, CancelInThePartsDialogLeavesTheSaleAndKeepsTheFoundStockRow)
+{
+    file.addCustomers({"Ann"});
+    addStandardStock(file);
+    file.addSale(1, 1, "OLD-1", "Old thing", "1.5");
+    start();
+    chooseItem([](TsearchDlg& d) {
+        d.ui->edSearch->setText("cd");
+        d.ui->sbSearch->click();
+        d.ui->cancelBtn->click();
+    });
+    EXPECT_EQ(window->TSales.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(window->TSalesitemNum.AsString(), "OLD-1");
+    EXPECT_EQ(window->TStockitemNum.AsString(), "CD-20");
+}
+
+// OK without moving puts the same customer into edit state, which writes the pending sales and loads
+// them again; at the end the customer row is written back unchanged.
+TEST_F(ChooseTest, SelectCustomerAndOkWithoutMovingKeepsTheCustomerAndReloadsItsSales)
+{
+    file.addCustomers({"Ann", "Bob"});
+    file.addSale(1, 2, "AB-10", "Widget", "12.5");
+    start();
+    window->TCust.MoveTo(1);
+    window->TSales.Edit();
+    window->TSalesprice.SetAsFloat(14.0);
+    window->TSales.Post();
+    ASSERT_EQ(window->TSales.PendingUpdates(), 1u);
+
+    selectCustomer([](TcustDlg& d) { d.ui->okBtn->click(); });
+    EXPECT_EQ(window->TCustCustName.AsString(), "Bob");
+    EXPECT_EQ(window->TCust.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(window->TSales.PendingUpdates(), 0u);
+    EXPECT_EQ(ledger.scalar("SELECT price FROM sales WHERE ID = 1"), "14.0");
+    EXPECT_EQ(window->TSalesprice.AsFloat(), 14.0);  // as loaded again from the file
+    EXPECT_EQ(window->TSales.RecordCount(), 1);
+
+    stop();
+    EXPECT_EQ(writes(), (std::vector<std::vector<std::string>>{{"update sales 1"}, {"update cust 2"}}));
+    EXPECT_EQ(ledger.rows("SELECT ID, CustName, Addr FROM cust ORDER BY ID"),
+              (std::vector<std::vector<std::string>>{{"1", "Ann", "addr 1"}, {"2", "Bob", "addr 2"}}));
+}
+
+// "Select Customer" used to move from Ann to an earlier Anna before the dialog even showed, so the sales
+// entered next went to Anna.
+TEST_F(ChooseTest, DialogOpensOnTheCurrentCustomerEvenWhenAnEarlierNameBeginsWithIt)
+{
+    file.addCustomers({"Anna", "Ann"});
+    file.addSale(1, 1, "AN-1", "Anna's", "1");
+    file.addSale(2, 2, "AN-2", "Ann's", "2");
+    addStandardStock(file);
+    start();
+    for (const char* button : {"OK", "Cancel"}) {
+        SCOPED_TRACE(button);
+        window->TCust.MoveTo(1);
+        QString shownName;
+        std::string shownSale;
+        selectCustomer([&](TcustDlg& d) {
+            shownName = d.GetCust();
+            shownSale = window->TSalesitemNum.AsString();
+            (QString(button) == "OK" ? d.ui->okBtn : d.ui->cancelBtn)->click();
+        });
+        EXPECT_EQ(shownName, "Ann");
+        EXPECT_EQ(shownSale, "AN-2");
+        EXPECT_EQ(window->TCustCustName.AsString(), "Ann");
+    }
+    window->btnAddSaleClick();
+    chooseItem([](TsearchDlg& d) { searchAndOk(d, "ab"); });
+    window->btnSaveEntryClick();
+    EXPECT_EQ(ledger.scalar("SELECT custID FROM sales WHERE itemNum = 'AB-10'"), "2");
+}
+
+TEST_F(ChooseTest, CancelAfterClickingAnotherCustomerKeepsThatCustomer)
+{
+    file.addCustomers({"Ann", "Bob"});
+    file.addSale(1, 2, "AB-10", "Widget", "12.5");
+    start();
+    selectCustomer([](TcustDlg& d) {
+        QTest::mouseClick(d.ui->dgCust->viewport(), Qt::LeftButton, {}, cellCentre(d.ui->dgCust, 1));
+        d.ui->cancelBtn->click();
+    });
+    EXPECT_EQ(window->TCustCustName.AsString(), "Bob");
+    EXPECT_EQ(window->TCust.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(window->TSalesitemNum.AsString(), "AB-10");
+}
+
+TEST_F(ChooseTest, OkOnAnEmptyCustomerTableAppendsACustomerWrittenAtTheEnd)
+{
+    start();
+    selectCustomer([](TcustDlg& d) { d.ui->okBtn->click(); });
+    EXPECT_EQ(window->TCust.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(window->TCustID.AsInteger(), 1);
+    stop();
+    EXPECT_EQ(writes(), (std::vector<std::vector<std::string>>{{"insert cust 1"}}));
+    EXPECT_EQ(ledger.rows("SELECT ID, coalesce(CustName, ''), coalesce(Addr, '') FROM cust"),
+              (std::vector<std::vector<std::string>>{{"1", "", ""}}));
+}
+
+}  // namespace

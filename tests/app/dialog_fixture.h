@@ -1,0 +1,131 @@
+// For the search dialog tests: a ledger file in a fresh folder with the main window's three data sets,
+// sources and fields, registered under the main window's names; and helpers that answer modal windows.
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "datasource.h"
+#include "field.h"
+#include "sqlitetable.h"
+
+using Value = std::optional<std::string>;
+using Row = std::vector<Value>;
+
+// Plain SQL on a ledger file, with bound values: what the file holds, independent of the data sets.
+class LedgerFile {
+public:
+    explicit LedgerFile(std::string path);
+    const std::string& path() const { return m_path; }
+    void createTables() const;                                   // the program's schema
+    void exec(const std::string& sql, const Row& values = {}) const;
+    std::vector<Row> rows(const std::string& sql) const;
+
+    void addCustomers(const std::vector<Value>& names) const;    // IDs 1, 2, … in this order
+    struct StockItem { Value itemNum; Value item; Value price; };
+    void addStock(const std::vector<StockItem>& items) const;    // IDs 1, 2, …
+    void addSale(int id, int custID, const Value& itemNum, const Value& item, const Value& price,
+                 const Value& saleDate = std::nullopt, const Value& shipDate = std::nullopt) const;
+
+private:
+    std::string m_path;
+};
+
+// The main window's data sets as it sets them, on a fresh file; nothing is open until open().
+struct Ledger {
+    Ledger();
+    ~Ledger();
+    Ledger(const Ledger&) = delete;
+    Ledger& operator=(const Ledger&) = delete;
+
+    void open();   // opens TCust, TSales, TStock and registers dsCust and dsStock as the main window's
+
+    QTemporaryDir dir;
+    LedgerFile file;
+
+    TSqliteTable TCust{"TCust"};
+    TSqliteTable TSales{"TSales"};
+    TSqliteTable TStock{"TStock"};
+    TDataSource dsCust{&TCust};
+    TDataSource dsSales{&TSales};
+    TDataSource dsStock{&TStock};
+
+    TAutoIncField TCustID{&TCust, "TCustID", "ID"};
+    TStringField TCustCustName{&TCust, "TCustCustName", "CustName"};
+    TStringField TCustAddr{&TCust, "TCustAddr", "Addr"};
+    TStringField TCustSuburb{&TCust, "TCustSuburb", "Suburb"};
+    TStringField TCustpostCode{&TCust, "TCustpostCode", "postCode"};
+    TStringField TCustcustState{&TCust, "TCustcustState", "custState"};
+    TStringField TSalesitemNum{&TSales, "TSalesitemNum", "itemNum"};
+    TAutoIncField TSalesID{&TSales, "TSalesID", "ID"};
+    TLongintField TSalescustID{&TSales, "TSalescustID", "custID"};
+    TDateField TSalessaleDate{&TSales, "TSalessaleDate", "saleDate"};
+    TDateField TSalesshipDate{&TSales, "TSalesshipDate", "shipDate"};
+    TStringField TSalesitem{&TSales, "TSalesitem", "item"};
+    TFloatField TSalesprice{&TSales, "TSalesprice", "price"};
+    TAutoIncField TStockID{&TStock, "TStockID", "ID"};
+    TStringField TStockitem{&TStock, "TStockitem", "item"};
+    TFloatField TStockprice{&TStock, "TStockprice", "price"};
+    TStringField TStockitemNum{&TStock, "TStockitemNum", "itemNum"};
+};
+
+// Counts what a data set tells its followers.
+struct CountingLink : TDataLink {
+    explicit CountingLink(TDataSource* source) { SetDataSource(source); }
+    ~CountingLink() override { SetDataSource(nullptr); }
+    void DataSetChanged() override { ++changed; }
+    void DataSetScrolled(int) override { ++scrolled; }
+    void ActiveChanged() override { ++activeChanged; }
+    int total() const { return changed + scrolled + activeChanged; }
+    int changed = 0;
+    int scrolled = 0;
+    int activeChanged = 0;
+};
+
+// While alive, answers every message box of the program (object name "MessageDlg") with its first
+// button as soon as it is shown, and keeps what each showed.
+class MessageBoxAnswerer : public QObject {
+public:
+    struct Seen {
+        QString text;
+        QMessageBox::Icon icon;
+        QStringList buttons;
+    };
+    MessageBoxAnswerer();
+    ~MessageBoxAnswerer() override;
+    const std::vector<Seen>& seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::vector<Seen> m_seen;
+};
+
+// Modal result the helpers below give a dialog that the test's actions left open.
+inline constexpr int kLeftOpen = 99;
+
+// Runs `act` inside the modal showing that `show` starts, then returns what `show` returned.
+// A dialog that `act` leaves open is closed with kLeftOpen, so a failing case cannot hang the run.
+template <class Dialog, class Show>
+int whileShown(Dialog& dialog, Show show, std::function<void()> act)
+{
+    QTimer::singleShot(0, &dialog, [&dialog, act = std::move(act)] {
+        act();
+        if (dialog.isVisible() && dialog.ModalResult() == 0)
+            dialog.SetModalResult(kLeftOpen);
+    });
+    return show();
+}
+
+// Row and column of a grid cell's centre, for clicks.
+class QTableView;
+QPoint cellCentre(QTableView* grid, int row, int column = 0);
