@@ -38,15 +38,16 @@ TDataSet::~TDataSet()
 template <class Hook>
 void TDataSet::notifyLinks(Hook hook)
 {
+    // Indexes, not copies: this runs for every field write. A follower that leaves during the call may
+    // make the next one miss this notification, never see a freed link.
     std::exception_ptr first;
-    const std::vector<TDataSource*> sources = m_sources;
-    for (TDataSource* source : sources) {
+    for (std::size_t s = 0; s < m_sources.size(); ++s) {
+        TDataSource* source = m_sources[s];
         if (!source->Enabled())
             continue;
-        const std::vector<TDataLink*> links = source->Links();
-        for (TDataLink* link : links) {
+        for (std::size_t l = 0; l < source->m_links.size(); ++l) {
             try {
-                hook(*link);
+                hook(*source->m_links[l]);
             } catch (...) {
                 if (!first)
                     first = std::current_exception();

@@ -1,12 +1,45 @@
 // Row blocks and the arena that holds loaded rows.
 #include "row_store.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace orvane::db {
 
 namespace {
-constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
+// Chunks grow from small (a table of ten customers costs little) to big (few page faults for a million
+// rows); the big ones ask the kernel for huge pages.
+constexpr std::size_t kFirstChunkBytes = std::size_t(64) << 10;
+constexpr std::size_t kLargestChunkBytes = std::size_t(8) << 20;
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+} // namespace
+
+void RowStore::FreeChunk::operator()(char* p) const noexcept { std::free(p); }
+
+char* RowStore::newChunk(std::size_t bytes)
+{
+    void* p = nullptr;
+#if defined(__linux__)
+    if (bytes >= kHugePage) {
+        bytes = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+        if (posix_memalign(&p, kHugePage, bytes) != 0)
+            p = nullptr;
+        else
+            madvise(p, bytes, MADV_HUGEPAGE);
+    }
+#endif
+    if (!p)
+        p = std::malloc(bytes);
+    if (!p)
+        throw std::bad_alloc();
+    m_chunks.emplace_back(static_cast<char*>(p));
+    return static_cast<char*>(p);
 }
 
 void releaseIfUnused(OwnedRow* row) noexcept
@@ -31,7 +64,7 @@ std::unique_ptr<std::uint32_t[]> packRow(const std::vector<std::string>& values,
             block[c] = end | kNullMark;
             continue;
         }
-        std::memcpy(out + end, values[c].data(), values[c].size());
+        copyValueBytes(out + end, values[c].data(), values[c].size());
         end += static_cast<std::uint32_t>(values[c].size());
         block[c] = end;
     }
@@ -53,6 +86,7 @@ void RowStore::reset(int columns)
     m_chunks.clear();
     m_free = nullptr;
     m_left = 0;
+    m_nextChunkBytes = kFirstChunkBytes;
     m_columns = columns;
 }
 
@@ -60,14 +94,14 @@ char* RowStore::allocate(std::size_t bytes)
 {
     bytes = (bytes + 3) & ~std::size_t(3);
     if (bytes > m_left) {
-        // A row bigger than a chunk gets a chunk of its own; the current chunk keeps its free room.
-        if (bytes > kChunkBytes / 4) {
-            m_chunks.push_back(std::make_unique_for_overwrite<char[]>(bytes));
-            return m_chunks.back().get();
-        }
-        m_chunks.push_back(std::make_unique_for_overwrite<char[]>(kChunkBytes));
-        m_free = m_chunks.back().get();
-        m_left = kChunkBytes;
+        if (m_nextChunkBytes == 0)
+            m_nextChunkBytes = kFirstChunkBytes;
+        // A row bigger than a quarter chunk gets a block of its own; the current chunk keeps its room.
+        if (bytes > m_nextChunkBytes / 4)
+            return newChunk(bytes);
+        m_free = newChunk(m_nextChunkBytes);
+        m_left = m_nextChunkBytes;
+        m_nextChunkBytes = std::min(m_nextChunkBytes * 2, kLargestChunkBytes);
     }
     char* p = m_free;
     m_free += bytes;

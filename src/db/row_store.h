@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,30 @@
 namespace orvane::db {
 
 inline constexpr std::uint32_t kNullMark = 0x80000000u;
+
+// Copies a value's bytes; most values are short, where a call to memcpy costs more than the copy.
+inline void copyValueBytes(char* to, const void* fromBytes, std::size_t n)
+{
+    const auto* from = static_cast<const char*>(fromBytes);
+    if (n > 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    }
+}
 
 inline std::optional<std::string_view> rowValue(const std::uint32_t* ends, int columns, int column)
 {
@@ -94,10 +119,16 @@ public:
 
 private:
     char* allocate(std::size_t bytes);
+    char* newChunk(std::size_t bytes);
+
+    struct FreeChunk {
+        void operator()(char* p) const noexcept;
+    };
 
     int m_columns = 0;
     std::vector<RowRef> m_rows;
-    std::vector<std::unique_ptr<char[]>> m_chunks;
+    std::vector<std::unique_ptr<char[], FreeChunk>> m_chunks;
+    std::size_t m_nextChunkBytes = 0;
     char* m_free = nullptr;
     std::size_t m_left = 0;
 };

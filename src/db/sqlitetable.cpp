@@ -216,8 +216,17 @@ struct TSqliteTable::Impl {
         return rowValue(row.ends(), columnCount(), column);
     }
 
+    // The largest key seen while loading the whole table; `exact` is false once a key was not a plain
+    // integer, where only SQLite's own MAX() says what the largest value is.
+    struct KeyScan {
+        int column = -1;
+        bool exact = true;
+        std::int64_t largest = 0;
+        bool any = false;
+    };
+
     // Reads every row of `stmt` straight into the arena: one pass, no object per value.
-    void loadRows(sqlite3_stmt* stmt)
+    void loadRows(sqlite3_stmt* stmt, KeyScan* scan = nullptr)
     {
         StatementReset resetAfter(stmt);
         RowStore& rows = self.Rows();
@@ -226,6 +235,17 @@ struct TSqliteTable::Impl {
         std::vector<int> bytes(std::size_t(columns) + 1);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (scan && scan->exact) {
+                // Before the text is read: reading it may change what the value's type reports.
+                const int type = sqlite3_column_type(stmt, scan->column);
+                if (type == SQLITE_INTEGER) {
+                    const std::int64_t key = sqlite3_column_int64(stmt, scan->column);
+                    scan->largest = scan->any ? std::max(scan->largest, key) : key;
+                    scan->any = true;
+                } else if (type != SQLITE_NULL) {
+                    scan->exact = false;
+                }
+            }
             std::size_t total = 0;
             for (int c = 0; c < columns; ++c) {
                 const unsigned char* p = sqlite3_column_text(stmt, c);
@@ -246,7 +266,7 @@ struct TSqliteTable::Impl {
                     ends[c] = end | kNullMark;
                     continue;
                 }
-                std::memcpy(out + end, text[std::size_t(c)], std::size_t(bytes[std::size_t(c)]));
+                copyValueBytes(out + end, text[std::size_t(c)], std::size_t(bytes[std::size_t(c)]));
                 end += std::uint32_t(bytes[std::size_t(c)]);
                 ends[c] = end;
             }
@@ -256,10 +276,17 @@ struct TSqliteTable::Impl {
         rows.finishLoad();
     }
 
-    void readNextKey()
+    // Sets the next key from the largest key in the file (`known` when the load already saw it).
+    void readNextKey(std::optional<std::int64_t> known = std::nullopt)
     {
         if (autoIncColumn < 0) {
             nextKey = 1;
+            return;
+        }
+        if (known) {
+            if (*known < std::numeric_limits<std::int32_t>::min() || *known > std::numeric_limits<std::int32_t>::max())
+                throw EDatabaseError(kAutoIncError);
+            setNextKeyAbove(std::max<std::int64_t>(*known, 0));
             return;
         }
         if (!maxKey)
@@ -284,6 +311,12 @@ struct TSqliteTable::Impl {
                 largest = std::max<std::int64_t>(*value, 0);
             }
         }
+        setNextKeyAbove(largest);
+    }
+
+    // One more than `largest` and every key still waiting to be inserted.
+    void setNextKeyAbove(std::int64_t largest)
+    {
         for (OwnedRow* row : insertions) {
             if (!row)
                 continue;
@@ -328,6 +361,14 @@ struct TSqliteTable::Impl {
         loadRows(stmt.get());
     }
 
+    // "Select * from <table>;" in any letter case: the statement returns every row of the table.
+    bool selectsWholeTable(std::string_view statement) const
+    {
+        while (!statement.empty() && (statement.back() == ';' || statement.back() == ' '))
+            statement.remove_suffix(1);
+        return equalsNoCase(statement, "Select * from " + tableName);
+    }
+
     void open()
     {
         const std::string statement = sql.empty() ? "Select * from " + tableName + ";" : sql;
@@ -357,11 +398,18 @@ struct TSqliteTable::Impl {
         self.BindFields();
         if (isDetail())
             indexColumn = self.FieldByName(indexFieldNames)->ColumnIndex();
-        readNextKey();
         if (isDetail()) {
+            readNextKey();
             columnsStmt.reset();
             loadDetail();
+        } else if (autoIncColumn >= 0 && selectsWholeTable(statement)) {
+            // The load reads every key of the table, so it finds the largest without a second scan.
+            KeyScan scan;
+            scan.column = autoIncColumn;
+            loadRows(columnsStmt.get(), &scan);
+            readNextKey(scan.exact ? std::optional<std::int64_t>(scan.any ? scan.largest : 0) : std::nullopt);
         } else {
+            readNextKey();
             loadRows(columnsStmt.get());
         }
     }
@@ -466,9 +514,10 @@ struct TSqliteTable::Impl {
         const int count = columnCount();
         const std::string table = quoteIdentifier(tableName);
         Statement deleteStmt, updateStmt, insertStmt;
-        auto statementFor = [&](Statement& stmt, const std::string& text) -> sqlite3_stmt* {
+        // Each shape is prepared once per write, when first needed, and rebound for every row.
+        auto statementFor = [&](Statement& stmt, auto&& makeSql) -> sqlite3_stmt* {
             if (!stmt)
-                stmt = prepare(connection, text, name());
+                stmt = prepare(connection, makeSql(), name());
             return stmt.get();
         };
         auto deleteSql = [&] {
@@ -523,7 +572,7 @@ struct TSqliteTable::Impl {
                 while (statements < kStatementsPerTransaction) {
                     sqlite3_stmt* stmt = nullptr;
                     if (d < deletions.size()) {
-                        stmt = statementFor(deleteStmt, deleteSql());
+                        stmt = statementFor(deleteStmt, deleteSql);
                         const auto& key = deletions[d++];
                         bindValue(stmt, 1, key ? std::optional<std::string_view>(*key) : std::nullopt,
                                   columns[std::size_t(keyColumn)].kind);
@@ -531,7 +580,7 @@ struct TSqliteTable::Impl {
                         OwnedRow* row = updates[u++];
                         if (!row)
                             continue;
-                        stmt = statementFor(updateStmt, updateSql());
+                        stmt = statementFor(updateStmt, updateSql);
                         for (int c = 0; c < count; ++c)
                             bindValue(stmt, c + 1, rowValue(row->data.get(), count, c), columns[std::size_t(c)].kind);
                         bindValue(stmt, count + 1,
@@ -541,7 +590,7 @@ struct TSqliteTable::Impl {
                         OwnedRow* row = insertions[i++];
                         if (!row)
                             continue;
-                        stmt = statementFor(insertStmt, insertSql());
+                        stmt = statementFor(insertStmt, insertSql);
                         for (int c = 0; c < count; ++c)
                             bindValue(stmt, c + 1, rowValue(row->data.get(), count, c), columns[std::size_t(c)].kind);
                     } else {
