@@ -286,7 +286,7 @@ struct TSqliteTable::Impl {
         if (known) {
             if (*known < std::numeric_limits<std::int32_t>::min() || *known > std::numeric_limits<std::int32_t>::max())
                 throw EDatabaseError(kAutoIncError);
-            setNextKeyAbove(std::max<std::int64_t>(*known, 0));
+            setNextKeyAbove(*known);
             return;
         }
         if (!maxKey)
@@ -308,7 +308,7 @@ struct TSqliteTable::Impl {
                 if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
                     *value > std::numeric_limits<std::int32_t>::max())
                     throw EDatabaseError(kAutoIncError);
-                largest = std::max<std::int64_t>(*value, 0);
+                largest = *value;
             }
         }
         setNextKeyAbove(largest);

@@ -191,6 +191,37 @@ TEST_F(SqliteTableTest, KeyNumbersComeFromTheWholeTableAndAreGivenBack)
     EXPECT_EQ(ledger->TStockID.AsString(), "8");
 }
 
+struct NextKeyCase {
+    const char* name;
+    const char* rows;  // VALUES of (ID, item)
+    std::int64_t nextKey;
+};
+
+TEST_F(SqliteTableTest, NextKeyIsOneMoreThanTheLargestKeyInTheFile)
+{
+    const NextKeyCase cases[] = {
+        {"empty table", "", 1},
+        {"every key NULL", "(NULL, 'a'), (NULL, 'b')", 1},
+        {"largest not last", "(4, 'a'), (9, 'b'), (2, 'c')", 10},
+        {"a fraction below the largest", "(5, 'a'), (2.5, 'b')", 6},
+        {"negative keys only", "(-3, 'a'), (-7, 'b')", -2},
+        {"largest 32-bit key", "(2147483647, 'a')", 2147483648LL},
+    };
+    // The whole-table load finds the largest key itself; another statement asks SQLite. Both agree.
+    for (const char* sql : {"Select * from stock;", "Select * from stock where 1;"}) {
+        for (const auto& c : cases) {
+            exec("DELETE FROM stock;");
+            if (*c.rows)
+                exec(std::string("INSERT INTO stock (ID, item) VALUES ") + c.rows + ";");
+            TSqliteTable table("TStock");
+            configure(table, path, "stock");
+            table.SetSQL(sql);
+            table.Open();
+            EXPECT_EQ(table.NextKey(), c.nextKey) << c.name << " / " << sql;
+        }
+    }
+}
+
 TEST_F(SqliteTableTest, DeletingTheHighestKeyThenAppendingWritesDeletionFirstInOneTransaction)
 {
     insertStock(1, 3);
