@@ -87,6 +87,25 @@ TEST_F(FileValue, TextLongerThanFieldShownCutAndKeptWhole)
               (std::vector<Row>{{"1", "10000", "4 Short St"}}));
 }
 
+// A text longer than the field is refused with the field's name; the row keeps what it had.
+TEST_F(FileValue, TextLongerThanFieldRefusedWhenEntered)
+{
+    ledger->TCust.First();
+    ledger->TCust.Edit();
+    try {
+        ledger->TCust.FieldByName("Addr")->SetAsString(std::string(8193, 'x'));
+        ADD_FAILURE() << "a text longer than the field was taken";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("TCust : "), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("\"Addr\""), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ledger->TCust.FieldByName("Addr")->AsString(), "1 Hill St");
+    ledger->TCust.FieldByName("Addr")->SetAsString(std::string(8192, 'x'));
+    ledger->TCust.Post();
+    ASSERT_TRUE(ledger->TCust.ApplyUpdates()) << ledger->TCust.LastError();
+    EXPECT_EQ(Sql(path).one("SELECT length(Addr) FROM cust WHERE ID = 1"), "8192");
+}
+
 struct KeyCase {
     const char* name;
     const char* stockRows;
