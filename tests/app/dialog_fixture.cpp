@@ -4,6 +4,7 @@
 #include "componentregistry.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
 #include <QEvent>
 #include <QTableView>
@@ -157,18 +158,36 @@ MessageBoxAnswerer::MessageBoxAnswerer() { qApp->installEventFilter(this); }
 
 MessageBoxAnswerer::~MessageBoxAnswerer() { qApp->removeEventFilter(this); }
 
+std::vector<MessageBoxAnswerer::Seen> MessageBoxAnswerer::messages() const
+{
+    std::vector<Seen> result;
+    for (const Seen& seen : m_seen)
+        if (seen.objectName == QLatin1String("MessageDlg"))
+            result.push_back(seen);
+    return result;
+}
+
 bool MessageBoxAnswerer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("MessageDlg")) {
-        if (auto* box = qobject_cast<QMessageBox*>(watched)) {
-            Seen seen{box->text(), box->icon(), {}};
-            for (QAbstractButton* button : box->buttons())
-                seen.buttons << button->text().remove(QLatin1Char('&'));
-            m_seen.push_back(seen);
-            QMetaObject::invokeMethod(
-                box, [box] { box->buttons().value(0)->click(); }, Qt::QueuedConnection);
-        }
-    }
+    auto* box = event->type() == QEvent::Show ? qobject_cast<QMessageBox*>(watched) : nullptr;
+    if (!box)
+        return false;
+    Seen seen{box->objectName(), box->text(), box->icon(), {}};
+    for (QAbstractButton* button : box->buttons())
+        seen.buttons << button->text().remove(QLatin1Char('&'));
+    m_seen.push_back(seen);
+    QMetaObject::invokeMethod(
+        box,
+        [box] {
+            QAbstractButton* answer = box->defaultButton();
+            if (!answer)
+                answer = box->buttons().value(0);
+            if (answer)
+                answer->click();
+            else
+                box->reject();
+        },
+        Qt::QueuedConnection);
     return false;
 }
 

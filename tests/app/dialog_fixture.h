@@ -90,11 +90,12 @@ struct CountingLink : TDataLink {
     int activeChanged = 0;
 };
 
-// While alive, answers every message box of the program (object name "MessageDlg") with its first
-// button as soon as it is shown, and keeps what each showed.
+// While alive, answers every message box as soon as it is shown, with its default button or else its
+// first one, and keeps what each showed: the program's boxes ("MessageDlg") and the error box ("ErrorBox").
 class MessageBoxAnswerer : public QObject {
 public:
     struct Seen {
+        QString objectName;
         QString text;
         QMessageBox::Icon icon;
         QStringList buttons;
@@ -102,6 +103,8 @@ public:
     MessageBoxAnswerer();
     ~MessageBoxAnswerer() override;
     const std::vector<Seen>& seen() const { return m_seen; }
+    // Only the program's own message boxes.
+    std::vector<Seen> messages() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

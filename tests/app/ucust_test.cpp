@@ -87,6 +87,7 @@ TEST_F(CustDlgTest, FormHoldsTheControlsWithTheirSettings)
     EXPECT_EQ(ui.sbSearch->focusPolicy(), Qt::NoFocus);
     EXPECT_TRUE(ui.sbSearch->text().isEmpty());
     EXPECT_EQ(ui.sbSearch->iconSize(), QSize(16, 16));
+    EXPECT_EQ(ui.sbSearch->icon().pixmap(16, 16).size(), QSize(16, 16));  // the binoculars
 
     EXPECT_EQ(ui.dgCust->property("dataSource").toString(), "fMain.dsCust");
     EXPECT_TRUE(ui.dgCust->property("readOnly").toBool());
@@ -194,6 +195,7 @@ TEST_F(CustDlgTest, NoMatchTellsSoAndTheEditStaysRedAcrossOpenings)
         MessageBoxAnswerer boxes;
         search("zulu");
         ASSERT_EQ(boxes.seen().size(), 1u);
+        EXPECT_EQ(boxes.seen()[0].objectName, "MessageDlg");
         EXPECT_EQ(boxes.seen()[0].text, "No matching record found.");
         EXPECT_EQ(boxes.seen()[0].icon, QMessageBox::Information);
         EXPECT_EQ(boxes.seen()[0].buttons, QStringList{"OK"});
@@ -236,6 +238,27 @@ TEST_F(CustDlgTest, ErrorsOfTheLocateReachTheCallerWithoutMessageOrColour)
     EXPECT_THROW(dlg->sbSearchClick(), EDatabaseError);
     EXPECT_THROW(dlg->SetCust("a"), EDatabaseError);
     EXPECT_TRUE(boxes.seen().empty());
+    EXPECT_FALSE(isRed());
+}
+
+// A click on the search button with the customers closed: the error box, and the dialog stays open.
+TEST_F(CustDlgTest, SearchErrorReachesTheErrorBoxAndTheDialogStaysOpen)
+{
+    open({"Alpha"});
+    ledger.TCust.Close();
+    MessageBoxAnswerer boxes;
+    bool stillOpen = false;
+    EXPECT_EQ(show([&] {
+                  dlg->ui->edSearch->setText("a");
+                  QTest::mouseClick(dlg->ui->sbSearch, Qt::LeftButton);
+                  stillOpen = dlg->isVisible() && dlg->ModalResult() == 0;
+                  dlg->ui->cancelBtn->click();
+              }),
+              2);
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].objectName, "ErrorBox");
+    EXPECT_TRUE(boxes.seen()[0].text.contains("Operation cannot be performed on an inactive dataset"));
     EXPECT_FALSE(isRed());
 }
 
@@ -339,7 +362,7 @@ TEST_F(CustDlgTest, GetCustReadsTheCurrentName)
 // (Ann -> Anna), or to the first named customer for an empty name: SetCust now keeps a matching row.
 TEST_F(CustDlgTest, SetCustKeepsAMatchingCurrentRowAndOtherwiseLocates)
 {
-    open({"Anna", "Ann", std::nullopt, "", "Alpha", "Bra", "bravo"});
+    open({"Anna", "Ann", std::nullopt, "", "Alpha", "Bra", "bravo", "ÉMILE ZOLA", "Émile"});
     struct Case { int start; const char* key; int current; };
     const Case cases[] = {
         {1, "Ann", 1},     // its own name: kept, though Anna comes first
@@ -353,6 +376,7 @@ TEST_F(CustDlgTest, SetCustKeepsAMatchingCurrentRowAndOtherwiseLocates)
         {2, "alp", 4},     // a NULL name matches no key
         {3, "bravo", 6},
         {4, "zed", 4},     // nothing matches: stays
+        {8, "émile", 8},   // letter case beyond ASCII by the data layer's own rule
     };
     MessageBoxAnswerer boxes;
     for (const Case& c : cases) {

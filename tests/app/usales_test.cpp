@@ -99,6 +99,7 @@ TEST_F(SearchDlgTest, FormHoldsTheControlsWithTheirSettings)
 
     EXPECT_FALSE(ui.sbSearch->isEnabled());
     EXPECT_EQ(ui.sbSearch->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(ui.sbSearch->icon().pixmap(16, 16).size(), QSize(16, 16));  // the binoculars
     EXPECT_EQ(ui.dgParts->property("dataSource").toString(), "fMain.dsStock");
     EXPECT_FALSE(ui.dgParts->property("readOnly").toBool());
     EXPECT_EQ(ui.dgParts->property("columns").toStringList(),
@@ -131,6 +132,7 @@ TEST_F(SearchDlgTest, SearchFindsTheFirstPartNumberThatBeginsWithTheKeyIgnoringC
         EXPECT_EQ(current(), c.found ? c.found : "CD-20");
         ASSERT_EQ(boxes.seen().size(), c.found ? 0u : 1u);
         if (!c.found) {
+            EXPECT_EQ(boxes.seen()[0].objectName, "MessageDlg");
             EXPECT_EQ(boxes.seen()[0].text, "No matching record found.");
             EXPECT_EQ(boxes.seen()[0].icon, QMessageBox::Information);
             EXPECT_EQ(boxes.seen()[0].buttons, QStringList{"OK"});
