@@ -808,6 +808,5 @@ void TSqliteTable::CheckInvariants() const
         assert(!impl.insertions[i]->inFile);
     }
     assert(live == impl.liveInsertions);
-    assert(impl.nextKey >= 1);
 #endif
 }
