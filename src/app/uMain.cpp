@@ -1,0 +1,215 @@
+// The main window's handlers: opening the ledger, the Sales page commands, choosing through the dialogs, closing.
+#include "uMain.h"
+
+#include "application.h"
+#include "autohint.h"
+#include "componentregistry.h"
+#include "databinding.h"
+#include "messagedlg.h"
+#include "uCust.h"
+#include "uSales.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <optional>
+#include <utility>
+
+TfMain* fMain = nullptr;
+
+namespace {
+
+std::optional<QString> g_executablePath;
+
+// The table data sets in component order: FormCreate opens and FormDestroy closes them in this order.
+std::array<TSqliteTable*, 3> tableDataSets(TfMain& form) { return {&form.TCust, &form.TSales, &form.TStock}; }
+
+std::array<std::pair<QString, TDataSource*>, 3> registeredSources(TfMain& form) {
+    return {{{QStringLiteral("fMain.dsCust"), &form.dsCust},
+             {QStringLiteral("fMain.dsSales"), &form.dsSales},
+             {QStringLiteral("fMain.dsStock"), &form.dsStock}}};
+}
+
+void setUpTable(TSqliteTable& table, const char* tableName) {
+    table.SetTableName(tableName);
+    table.SetSQL(std::string("Select * from ") + tableName + ";");
+    table.SetPrimaryKey("ID");
+    table.SetAutoIncrementKey(true);
+    table.SetSaveOnClose(true);
+    table.SetSaveOnRefetch(true);
+}
+
+}  // namespace
+
+TfMain::TfMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::TfMain) {
+    // Reachable through the global while it is being built, as the dialogs expect.
+    fMain = this;
+
+    setUpTable(TCust, "cust");
+    setUpTable(TSales, "sales");
+    setUpTable(TStock, "stock");
+    TSales.SetMasterSource(&dsCust);
+    TSales.SetMasterFields("ID");
+    TSales.SetIndexFieldNames("CustID");
+    TSalesprice.SetCurrency(true);
+    TStockprice.SetCurrency(true);
+
+    // Registered before any dialog exists: their grids find these by name.
+    for (const auto& [name, source] : registeredSources(*this))
+        RegisterDataSource(name, source);
+
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(534, 332);
+    // The form format keeps font sizes in points only; the window's characters are 13 pixels high.
+    QFont windowFont(QStringLiteral("Sans"));
+    windowFont.setPixelSize(13);
+    setFont(windowFont);
+    ui->dgSales->setProperty("titleFont", windowFont);
+    BindDataControls(this);
+    InstallAutoHint(ui->sbMain);
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+
+    // An opening that fails is reported before any window shows; the window then works with what opened.
+    try {
+        FormCreate();
+    } catch (...) {
+        ReportException(std::current_exception());
+    }
+}
+
+TfMain::~TfMain() {
+    FormDestroy();
+    // The controls follow the data sources and data sets, which are members: free the controls first.
+    delete takeCentralWidget();
+    delete ui;
+    for (const auto& [name, source] : registeredSources(*this))
+        if (FindDataSource(name, objectName()) == source)
+            UnregisterDataSource(name);
+    if (fMain == this)
+        fMain = nullptr;
+}
+
+void TfMain::SetExecutablePath(const QString& path) { g_executablePath = path; }
+
+void TfMain::UseRunningExecutable() { g_executablePath.reset(); }
+
+QString TfMain::ExecutablePath() { return g_executablePath.value_or(QCoreApplication::applicationFilePath()); }
+
+QString TfMain::DatabasePath(const QString& exePath) {
+    qsizetype cut = exePath.lastIndexOf(QLatin1Char('/'));
+#ifdef Q_OS_WIN
+    cut = std::max(cut, exePath.lastIndexOf(QLatin1Char('\\')));
+#endif
+    return QDir::toNativeSeparators(exePath.left(cut + 1)) + QStringLiteral("data/ov.db3");
+}
+
+void TfMain::FormCreate() {
+    const std::string path = DatabasePath(ExecutablePath()).toStdString();
+    const auto tables = tableDataSets(*this);
+    for (TSqliteTable* table : tables)
+        table->SetFileName(path);
+    // TCust opens before TSales, which follows it.
+    for (TSqliteTable* table : tables)
+        table->Open();
+}
+
+void TfMain::FormShow() { ui->nbMain->setCurrentIndex(0); }
+
+void TfMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    FormShow();
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        ui->nbMain->setFocus();
+    }
+}
+
+void TfMain::closeEvent(QCloseEvent* event) {
+    bool CanClose = true;
+    FormCloseQuery(CanClose);
+    event->setAccepted(CanClose);
+}
+
+void TfMain::miCloseClick() { close(); }
+
+void TfMain::FormCloseQuery(bool& CanClose) {
+    CanClose = MessageDlg(QStringLiteral("Are You Sure ?"), mtConfirmation, mbYes | mbNo) == mrYes;
+    if (CanClose)
+        CanClose = writePendingChangesBeforeClosing();
+}
+
+// Closing the data sets writes their changes and says nothing when that fails; writing them here first
+// lets the user hear of a failure while the changes can still be kept.
+bool TfMain::writePendingChangesBeforeClosing() {
+    QStringList failures;
+    for (TSqliteTable* table : tableDataSets(*this)) {
+        if (!table->Active())
+            continue;
+        try {
+            if (!table->ApplyUpdates())
+                failures << QString::fromStdString(table->LastError());
+        } catch (const EDatabaseError& error) {
+            // Settling a customer edit reloaded the sales, whose write failed; the customer's own
+            // changes were written after it, or are still pending when that failed too.
+            failures << QString::fromUtf8(error.what());
+            if (table->HasPendingChanges())
+                failures << QString::fromStdString(table->LastError());
+        }
+    }
+    // The sales that a reload could not write fail again when the sales are written themselves.
+    failures.removeDuplicates();
+    if (failures.isEmpty())
+        return true;
+    const QString text = QStringLiteral("Some changes could not be saved:\n\n%1\n\n"
+                                        "Close anyway and lose the changes that could not be saved?")
+                             .arg(failures.join(QLatin1Char('\n')));
+    return MessageDlg(text, mtWarning, mbYes | mbNo) == mrYes;
+}
+
+void TfMain::FormDestroy() {
+    for (TSqliteTable* table : tableDataSets(*this))
+        table->Close();
+}
+
+void TfMain::btnAddSaleClick() { TSales.Append(); }
+
+void TfMain::btnDelEntryClick() { TSales.Delete(); }
+
+// A failed write keeps its changes pending, so the user can press Save again once the cause is gone.
+void TfMain::btnSaveEntryClick() {
+    if (!TSales.ApplyUpdates())
+        MessageDlg(QString::fromStdString(TSales.LastError()), mtError, mbOK);
+}
+
+void TfMain::dgSalesEditButtonClick() {
+    if (searchDlg->ShowModalParts() != 1)
+        return;
+    TSales.Edit();
+    TSalesitemNum.SetAsString(searchDlg->GetPartNum().toStdString());
+    TSalesitem.SetAsString(TStockitem.AsString());
+    // As a double: the price is not rounded to what the currency display shows.
+    TSalesprice.SetAsFloat(TStockprice.AsFloat());
+}
+
+void TfMain::btnSelCustClick() {
+    const QString name = QString::fromStdString(TCustCustName.AsString());
+    custDlg->SetCust(name);
+    if (custDlg->ShowModalCust() != 1)
+        return;
+    TCust.Edit();
+    TCustCustName.SetAsString(custDlg->GetCust().toStdString());
+}

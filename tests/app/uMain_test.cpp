@@ -1,0 +1,793 @@
+// The main window end to end: start-up, its pages, the Sales page commands and closing, checked in the file.
+#include "uMain.h"
+
+#include "application.h"
+#include "apptestsupport.h"
+#include "uCust.h"
+#include "uSales.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// Three customers: Ann with three sales, Bob with the sale of the highest key, Cal with none.
+constexpr const char* kLedgerRows =
+    "INSERT INTO cust VALUES (1,'Ann','1 Road','Town','3000','VIC'),(2,'Bob','2 Road','City','4000','QLD'),"
+    "(3,'Cal','3 Road','Bay','5000','SA');"
+    "INSERT INTO sales VALUES ('A-1',1,1,40066,40067,'apple',1.5),('B-2',2,1,40066,NULL,'banana',2.5),"
+    "('C-3',3,1,NULL,NULL,'cherry',3.5),('D-4',4,2,40070,40071,'date',4.5);"
+    "INSERT INTO stock VALUES (1,'widget',12.345,'W-1'),(2,'gadget',NULL,'G-2');";
+
+// Every SQL statement a connection runs, in order, for checking what reached the file and how.
+class StatementLog {
+public:
+    explicit StatementLog(sqlite3* db) : m_db(db) {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementLog::onStatement, this);
+    }
+    ~StatementLog() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    const std::vector<std::string>& statements() const { return m_statements; }
+    int count(const std::string& prefix) const {
+        int n = 0;
+        for (const auto& s : m_statements)
+            if (startsWith(s, prefix))
+                ++n;
+        return n;
+    }
+    // Statements that change or group rows, as their first word: "BEGIN", "DELETE", "INSERT", ...
+    std::vector<std::string> verbs() const {
+        std::vector<std::string> result;
+        for (const auto& s : m_statements) {
+            const std::string verb = s.substr(0, s.find_first_of(" ;"));
+            if (verb != "SELECT" && verb != "Select" && verb != "select")
+                result.push_back(upper(verb));
+        }
+        return result;
+    }
+
+private:
+    static bool startsWith(const std::string& s, const std::string& prefix) {
+        return upper(s.substr(0, prefix.size())) == upper(prefix);
+    }
+    static std::string upper(std::string s) {
+        for (char& c : s)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    }
+    static int onStatement(unsigned, void* self, void* stmt, void*) {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+        static_cast<StatementLog*>(self)->m_statements.emplace_back(sql ? sql : "");
+        return 0;
+    }
+    sqlite3* m_db;
+    std::vector<std::string> m_statements;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    // A locked file fails a write at once instead of after the data sets' usual wait.
+    static void failFastOnLocks(TfMain& w) {
+        for (TSqliteTable* table : {&w.TCust, &w.TSales, &w.TStock})
+            table->SetBusyTimeout(0);
+    }
+
+    void SetUp() override {
+        ResetKillRequests();
+        TfMain::SetExecutablePath(ledger.exePath());
+    }
+
+    void TearDown() override {
+        window.reset();
+        TfMain::UseRunningExecutable();
+        EXPECT_EQ(answers.unexpected(), 0) << "a modal window opened that the test did not expect";
+        EXPECT_TRUE(answers.scriptDone()) << "a modal window the test expected did not open";
+        EXPECT_EQ(KillRequests(), 0);
+    }
+
+    TfMain& create() {
+        window = std::make_unique<TfMain>();
+        return *window;
+    }
+
+    TfMain& show() {
+        if (!window)
+            create();
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return *window;
+    }
+
+    TfMain& withLedger() {
+        ledger.exec(kLedgerRows);
+        return show();
+    }
+
+    // Closing as the user does it: the question answered Yes, then the window destroyed as at exit.
+    void closeWithYes() {
+        answers.thenClick("Yes");
+        EXPECT_TRUE(window->close());
+        window.reset();
+    }
+
+    void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+    void click(TDBNavigator* nav, TDBNavigator::TNavigateBtn button) { click(nav->Button(button)); }
+
+    // The grid's texts in one column, top to bottom.
+    QStringList gridColumn(int column) const {
+        QStringList texts;
+        const QAbstractItemModel* model = window->ui->dgSales->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts << model->data(model->index(row, column)).toString();
+        return texts;
+    }
+
+    TempLedger ledger;
+    ModalAnswers answers;
+    std::unique_ptr<TfMain> window;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Start-up and the window
+
+TEST_F(MainWindowTest, ShowsTheSalesPageFirstWithFocusOnTheNotebook) {
+    TfMain& w = withLedger();
+    EXPECT_EQ(w.objectName(), "fMain");
+    EXPECT_EQ(w.windowTitle(), "Orvane - SQLLite3");
+    EXPECT_EQ(w.size(), QSize(534, 332));
+    EXPECT_EQ(w.ui->nbMain->currentWidget(), w.ui->pSales);
+    EXPECT_TRUE(w.ui->nbMain->hasFocus());
+    EXPECT_EQ(w.ui->nbMain->tabText(0), "Sales");
+    EXPECT_EQ(w.ui->nbMain->tabText(1), "Customer");
+    EXPECT_EQ(w.ui->nbMain->tabText(2), "Stock");
+    EXPECT_EQ(w.ui->DBEdit1->text(), "Ann");
+    EXPECT_EQ(gridColumn(1), QStringList({"apple", "banana", "cherry"}));
+}
+
+TEST_F(MainWindowTest, ShowingAgainSelectsTheSalesPage) {
+    TfMain& w = withLedger();
+    w.ui->nbMain->setCurrentIndex(2);
+    w.hide();
+    w.show();
+    EXPECT_EQ(w.ui->nbMain->currentIndex(), 0);
+}
+
+TEST_F(MainWindowTest, BothCustomerNavigatorsMoveTheCustomerOnBothPages) {
+    struct Case {
+        const char* name;
+        TDBNavigator* (*navigator)(TfMain&);
+        int page;
+    };
+    const Case cases[] = {
+        {"Sales page", [](TfMain& w) { return w.ui->DBNavigator3; }, 0},
+        {"Customer page", [](TfMain& w) { return w.ui->DBNavigator2; }, 1},
+    };
+    TfMain& w = withLedger();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.ui->nbMain->setCurrentIndex(c.page);
+        click(c.navigator(w), TDBNavigator::nbFirst);
+        click(c.navigator(w), TDBNavigator::nbNext);
+        EXPECT_EQ(w.ui->DBEdit1->text(), "Bob");
+        EXPECT_EQ(w.ui->DBEdit10->text(), "Bob");
+        EXPECT_EQ(gridColumn(1), QStringList({"date"}));
+        click(c.navigator(w), TDBNavigator::nbLast);
+        EXPECT_EQ(w.ui->DBEdit1->text(), "Cal");
+        EXPECT_EQ(w.ui->DBEdit10->text(), "Cal");
+        EXPECT_EQ(gridColumn(1), QStringList());
+    }
+}
+
+TEST_F(MainWindowTest, SalesPageCannotChangeCustomerData) {
+    TfMain& w = withLedger();
+    for (TDBEdit* edit : {w.ui->DBEdit1, w.ui->DBEdit3, w.ui->DBEdit4, w.ui->DBEdit5, w.ui->DBEdit6}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        EXPECT_TRUE(edit->isReadOnly());
+        click(edit);
+        QTest::keyClicks(edit, "zz");
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    }
+    EXPECT_EQ(w.TCust.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(w.ui->DBEdit1->text(), "Ann");
+    for (int b = 0; b < TDBNavigator::kButtonCount; ++b) {
+        const auto button = static_cast<TDBNavigator::TNavigateBtn>(b);
+        EXPECT_EQ(w.ui->DBNavigator3->Button(button)->isVisible(), b <= TDBNavigator::nbLast) << b;
+    }
+}
+
+TEST_F(MainWindowTest, StateTypedInLowerCaseIsStoredInCapitals) {
+    TfMain& w = withLedger();
+    w.ui->nbMain->setCurrentWidget(w.ui->pCustomer);
+    w.ui->DBEdit15->setFocus();
+    w.ui->DBEdit15->selectAll();
+    QTest::keyClicks(w.ui->DBEdit15, "nsw");
+    click(w.ui->DBNavigator2, TDBNavigator::nbPost);
+    EXPECT_EQ(w.TCustcustState.AsString(), "NSW");
+    closeWithYes();
+    EXPECT_EQ(ledger.scalar("SELECT custState FROM cust WHERE ID = 1"), "NSW");
+}
+
+// The navigators' Delete and Ctrl+Delete in the sales grid ask first; the Sales page's button does not.
+TEST_F(MainWindowTest, DeletingFromNavigatorsAndTheGridAsksFirst) {
+    struct Case {
+        const char* name;
+        int page;
+        void (*deleteRow)(TfMain&);
+        TDataSet& (*dataSet)(TfMain&);
+    };
+    const Case cases[] = {
+        {"customer navigator", 1,
+         [](TfMain& w) { QTest::mouseClick(w.ui->DBNavigator2->Button(TDBNavigator::nbDelete), Qt::LeftButton); },
+         [](TfMain& w) -> TDataSet& { return w.TCust; }},
+        {"stock navigator", 2,
+         [](TfMain& w) { QTest::mouseClick(w.ui->DBNavigator1->Button(TDBNavigator::nbDelete), Qt::LeftButton); },
+         [](TfMain& w) -> TDataSet& { return w.TStock; }},
+        {"sales grid", 0,
+         [](TfMain& w) {
+             w.ui->dgSales->setFocus();
+             QTest::keyClick(w.ui->dgSales, Qt::Key_Delete, Qt::ControlModifier);
+         },
+         [](TfMain& w) -> TDataSet& { return w.TSales; }},
+    };
+    TfMain& w = withLedger();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.ui->nbMain->setCurrentIndex(c.page);
+        const int before = c.dataSet(w).RecordCount();
+        answers.thenClick("Cancel");
+        c.deleteRow(w);
+        EXPECT_EQ(c.dataSet(w).RecordCount(), before);
+        answers.thenClick("OK");
+        c.deleteRow(w);
+        EXPECT_EQ(c.dataSet(w).RecordCount(), before - 1);
+        ASSERT_GE(answers.seen().size(), 2u);
+        EXPECT_EQ(answers.seen().rbegin()[1].text, "Delete record?");
+        EXPECT_EQ(answers.seen().back().text, "Delete record?");
+    }
+}
+
+TEST_F(MainWindowTest, UntouchedAppendedGridRowIsDroppedWhenTheGridLosesFocus) {
+    TfMain& w = withLedger();
+    click(w.ui->btnAddSale);
+    ASSERT_EQ(w.TSales.State(), TDataSetState::dsInsert);
+    w.ui->dgSales->setFocus();
+    ASSERT_TRUE(w.ui->dgSales->hasFocus());
+    w.ui->btnSaveEntry->setFocus();
+    EXPECT_EQ(w.TSales.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(gridColumn(1), QStringList({"apple", "banana", "cherry"}));
+    EXPECT_EQ(w.TSales.NextKey(), 5);
+}
+
+TEST_F(MainWindowTest, SwitchingTabsKeepsAHalfTypedNameInEditState) {
+    TfMain& w = withLedger();
+    QTabBar* tabs = w.ui->nbMain->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    click(w.ui->DBEdit10);
+    w.ui->DBEdit10->end(false);
+    QTest::keyClicks(w.ui->DBEdit10, "ie");
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    EXPECT_EQ(w.ui->nbMain->currentIndex(), 2);
+    EXPECT_EQ(w.TCust.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(w.TCustCustName.AsString(), "Annie");
+    EXPECT_EQ(ledger.scalar("SELECT CustName FROM cust WHERE ID = 1"), "Ann");
+}
+
+TEST_F(MainWindowTest, StatusBarShowsTheHintUnderThePointer) {
+    TfMain& w = withLedger();
+    QStatusBar* bar = w.ui->sbMain;
+
+    QTest::mouseMove(w.ui->DBNavigator3->Button(TDBNavigator::nbFirst));
+    EXPECT_EQ(bar->currentMessage(), "First");
+    QTest::mouseMove(w.ui->btnSelCust);
+    EXPECT_EQ(bar->currentMessage(), "Click to select a Customer");
+    QTest::mouseMove(w.ui->Label3);
+    EXPECT_EQ(bar->currentMessage(), "");
+
+    w.ui->nbMain->setCurrentWidget(w.ui->pStock);
+    QTest::mouseMove(w.ui->DBNavigator1->Button(TDBNavigator::nbPost));
+    EXPECT_EQ(bar->currentMessage(), "Post");
+    QTest::mouseMove(w.ui->DBEdit8);
+    EXPECT_EQ(bar->currentMessage(), "");
+
+    QMenuBar* menuBar = w.ui->mmMain;
+    QTest::mouseClick(menuBar, Qt::LeftButton, {}, menuBar->actionGeometry(w.ui->miFile->menuAction()).center());
+    ASSERT_TRUE(w.ui->miFile->isVisible());
+    QTest::mouseMove(w.ui->miFile, w.ui->miFile->actionGeometry(w.ui->miClose).center());
+    EXPECT_EQ(bar->currentMessage(), "Close Application");
+    w.ui->miFile->close();
+}
+
+TEST_F(MainWindowTest, MenuFileCloseHasItsTextsAndGlyph) {
+    TfMain& w = withLedger();
+    EXPECT_EQ(w.ui->miFile->title(), "&File");
+    EXPECT_EQ(w.ui->miClose->text(), "&Close");
+    EXPECT_TRUE(w.ui->miClose->isIconVisibleInMenu());
+    EXPECT_FALSE(w.ui->miClose->icon().isNull());
+    EXPECT_TRUE(w.ui->miClose->shortcut().isEmpty());
+}
+
+// An opening that fails is reported before the window shows; the data sets before it stay open.
+TEST(MainWindowStartUp, FailedOpeningIsReportedBeforeTheWindowShows) {
+    struct Case {
+        const char* name;
+        TempLedger::Layout layout;
+        const char* schema;
+        const char* message;
+        bool custOpen, salesOpen, stockOpen;
+    };
+    const Case cases[] = {
+        {"no cust table", TempLedger::Layout::AllTables, "DROP TABLE cust;",
+         "TCust : SQLITE_ERROR - no such table: cust", false, false, false},
+        {"no sales table", TempLedger::Layout::AllTables, "DROP TABLE sales;",
+         "TSales : SQLITE_ERROR - no such table: sales", true, false, false},
+        {"no stock table", TempLedger::Layout::AllTables, "DROP TABLE stock;",
+         "TStock : SQLITE_ERROR - no such table: stock", true, true, false},
+        {"no data folder", TempLedger::Layout::NoDataFolder, nullptr,
+         "TCust : SQLITE_CANTOPEN - unable to open database file", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetKillRequests();
+        TempLedger ledger(c.layout);
+        if (c.schema)
+            ledger.exec(c.schema);
+        TfMain::SetExecutablePath(ledger.exePath());
+        ModalAnswers answers;
+        answers.thenClick("OK");
+        {
+            TfMain w;
+            ASSERT_EQ(answers.seen().size(), 1u);
+            const SeenModal& box = answers.seen().front();
+            EXPECT_EQ(box.title, "Orvane - SQLlite3");
+            EXPECT_EQ(box.text.toStdString(),
+                      TApplication::ErrorBoxText(QString::fromUtf8(c.message)).toStdString());
+            EXPECT_FALSE(box.mainWindowVisible);
+            EXPECT_EQ(w.TCust.Active(), c.custOpen);
+            EXPECT_EQ(w.TSales.Active(), c.salesOpen);
+            EXPECT_EQ(w.TStock.Active(), c.stockOpen);
+
+            w.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+            EXPECT_EQ(w.ui->DBNavigator1->Button(TDBNavigator::nbFirst)->isEnabled(), c.stockOpen);
+            answers.thenClick("Yes");
+            EXPECT_TRUE(w.close());
+        }
+        EXPECT_EQ(answers.seen().size(), 2u);
+        EXPECT_EQ(answers.unexpected(), 0);
+        EXPECT_EQ(KillRequests(), 0);
+        if (c.layout == TempLedger::Layout::NoDataFolder) {
+            EXPECT_FALSE(QDir(ledger.dataDir()).exists());
+            EXPECT_EQ(QDir(ledger.exeDir()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+        }
+    }
+    TfMain::UseRunningExecutable();
+}
+
+TEST(MainWindowStartUp, DatabaseSitsInTheDataFolderBesideTheExecutable) {
+    struct Case {
+        const char* exe;
+        const char* db;
+    };
+    const Case cases[] = {
+        {"/opt/orvane/Orvane", "/opt/orvane/data/ov.db3"},
+        {"/Orvane", "/data/ov.db3"},
+        {"Orvane", "data/ov.db3"},
+        {"", "data/ov.db3"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TfMain::DatabasePath(QString::fromUtf8(c.exe)).toStdString(), c.db) << c.exe;
+}
+
+TEST(MainWindowStartUp, EmptyExecutablePathOpensTheLedgerRelativeToTheCurrentFolder) {
+    TempLedger ledger;
+    ledger.exec("INSERT INTO cust VALUES (1,'Ann',NULL,NULL,NULL,NULL);");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(ledger.exeDir()));
+    TfMain::SetExecutablePath(QString());
+    {
+        ModalAnswers answers;
+        TfMain w;
+        EXPECT_EQ(w.TCust.FileName(), "data/ov.db3");
+        EXPECT_TRUE(w.TStock.Active());
+        EXPECT_EQ(w.TCustCustName.AsString(), "Ann");
+        EXPECT_EQ(answers.seen().size(), 0u);
+    }
+    QDir::setCurrent(previous);
+    TfMain::UseRunningExecutable();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The Sales page commands
+
+TEST_F(MainWindowTest, AddSaleLeftEmptyIsDroppedWithoutUsingItsNumber) {
+    struct Case {
+        const char* name;
+        const char* secondClick;  // what follows the first "Add Sale"
+    };
+    const Case cases[] = {{"then Save", "save"}, {"then Add Sale again", "add"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfMain& w = withLedger();
+        StatementLog log(w.TSales.Handle());
+        click(w.ui->btnAddSale);
+        EXPECT_EQ(w.TSalesID.AsInteger(), 5);
+        click(std::string(c.secondClick) == "save" ? w.ui->btnSaveEntry : w.ui->btnAddSale);
+        if (std::string(c.secondClick) == "save") {
+            EXPECT_EQ(w.TSales.State(), TDataSetState::dsBrowse);
+            EXPECT_EQ(w.TSales.RecordCount(), 3);
+        } else {
+            EXPECT_EQ(w.TSales.State(), TDataSetState::dsInsert);
+            EXPECT_EQ(w.TSales.ViewRowCount(), 4);
+            EXPECT_EQ(w.TSalesID.AsInteger(), 5);
+        }
+        EXPECT_EQ(log.verbs(), std::vector<std::string>());
+        EXPECT_EQ(w.TSales.NextKey(), 5);
+        window.reset();
+        ledger.exec("DELETE FROM cust; DELETE FROM sales; DELETE FROM stock;");
+    }
+}
+
+TEST_F(MainWindowTest, AddSaleWithAnItemAndSaveInsertsExactlyOneRow) {
+    TfMain& w = withLedger();
+    click(w.ui->DBNavigator3->Button(TDBNavigator::nbNext));
+    StatementLog log(w.TSales.Handle());
+    click(w.ui->btnAddSale);
+    w.TSalesitemNum.SetAsString("W-1");
+    w.TSalesitem.SetAsString("widget");
+    w.TSalesprice.SetAsFloat(12.345);
+    click(w.ui->btnSaveEntry);
+    EXPECT_EQ(log.count("INSERT"), 1);
+    EXPECT_EQ(log.count("UPDATE") + log.count("DELETE"), 0);
+    EXPECT_EQ(ledger.rows("SELECT itemNum, custID, item, price FROM sales WHERE ID = 5"),
+              Rows({{"W-1", "2", "widget", "12.345"}}));
+    EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales"), "5");
+    click(w.ui->btnAddSale);
+    EXPECT_EQ(w.TSalesID.AsInteger(), 6);
+    EXPECT_TRUE(w.TSalesitem.IsNull());
+}
+
+// "Delete" asks nothing, selects a neighbour, and the next Save deletes the row by its key.
+TEST_F(MainWindowTest, DeleteRemovesTheCurrentSaleAndSelectsANeighbour) {
+    struct Case {
+        const char* name;
+        int customerSteps;  // Next presses from Ann
+        int row;
+        const char* deletedItem;
+        QStringList left;
+        QString current;
+    };
+    const Case cases[] = {
+        {"middle", 0, 1, "banana", {"apple", "cherry"}, "apple"},
+        {"first", 0, 0, "apple", {"banana", "cherry"}, "banana"},
+        {"only", 1, 0, "date", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfMain& w = withLedger();
+        for (int i = 0; i < c.customerSteps; ++i)
+            click(w.ui->DBNavigator3->Button(TDBNavigator::nbNext));
+        w.TSales.MoveTo(c.row);
+        click(w.ui->btnDelEntry);
+        EXPECT_EQ(gridColumn(1), c.left);
+        EXPECT_EQ(QString::fromStdString(w.TSalesitem.AsString()), c.current);
+        EXPECT_EQ(ledger.scalar(std::string("SELECT count(*) FROM sales WHERE item = '") + c.deletedItem + "'"), "1");
+        click(w.ui->btnSaveEntry);
+        EXPECT_EQ(ledger.scalar(std::string("SELECT count(*) FROM sales WHERE item = '") + c.deletedItem + "'"), "0");
+        EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales"), "3");
+        window.reset();
+        ledger.exec("DELETE FROM cust; DELETE FROM sales; DELETE FROM stock;");
+    }
+}
+
+TEST_F(MainWindowTest, NewSaleTakesTheNumberOfTheDeletedHighestOneInTheSameTransaction) {
+    TfMain& w = withLedger();
+    click(w.ui->DBNavigator3->Button(TDBNavigator::nbNext));  // Bob holds sale 4, the highest
+    click(w.ui->btnDelEntry);
+    click(w.ui->btnAddSale);
+    EXPECT_EQ(w.TSalesID.AsInteger(), 4);
+    w.TSalesitem.SetAsString("elderberry");
+    StatementLog log(w.TSales.Handle());
+    click(w.ui->btnSaveEntry);
+    EXPECT_EQ(log.verbs(), std::vector<std::string>({"BEGIN", "DELETE", "INSERT", "COMMIT"}));
+    EXPECT_EQ(ledger.rows("SELECT ID, custID, item FROM sales WHERE ID = 4"), Rows({{"4", "2", "elderberry"}}));
+}
+
+TEST_F(MainWindowTest, DeleteOnACustomerWithoutSalesShowsTheErrorBox) {
+    TfMain& w = withLedger();
+    click(w.ui->DBNavigator3->Button(TDBNavigator::nbLast));  // Cal has no sales
+    answers.thenClick("OK");
+    click(w.ui->btnDelEntry);
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(answers.seen().front().text, TApplication::ErrorBoxText("TSales : The dataset is empty."));
+    EXPECT_TRUE(answers.seen().front().text.startsWith("TSales : The dataset is empty.\n\n"));
+    EXPECT_EQ(w.TSales.State(), TDataSetState::dsBrowse);
+    EXPECT_FALSE(w.TSales.HasPendingChanges());
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(MainWindowTest, SaveTakesTheTextStillBeingTypedInACell) {
+    TfMain& w = withLedger();
+    TDBGrid* grid = w.ui->dgSales;
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QTest::keyClick(grid, Qt::Key_F2);
+    QLineEdit* editor = grid->CellEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "apricot");
+    click(w.ui->btnSaveEntry);
+    EXPECT_EQ(ledger.scalar("SELECT item FROM sales WHERE ID = 1"), "apricot");
+    EXPECT_EQ(w.TSales.State(), TDataSetState::dsBrowse);
+}
+
+TEST_F(MainWindowTest, FourHundredAndOnePendingSalesAreWrittenInTwoTransactions) {
+    TfMain& w = withLedger();
+    click(w.ui->DBNavigator3->Button(TDBNavigator::nbLast));
+    for (int i = 0; i < 401; ++i) {
+        w.btnAddSaleClick();
+        w.TSalesitem.SetAsString("item " + std::to_string(i));
+    }
+    StatementLog log(w.TSales.Handle());
+    click(w.ui->btnSaveEntry);
+    EXPECT_EQ(log.count("INSERT"), 401);
+    EXPECT_EQ(log.count("COMMIT") + log.count("END"), 2);
+    EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales WHERE custID = 3"), "401");
+    EXPECT_EQ(ledger.scalar("SELECT max(ID) FROM sales"), "405");
+}
+
+// A failed Save says why and keeps the changes pending, so the next Save writes them.
+TEST_F(MainWindowTest, FailedSaveShowsTheMessageAndKeepsTheChangesForTheNextSave) {
+    struct Case {
+        const char* name;
+        bool lockFile;  // otherwise a trigger refuses the insertion
+        const char* message;
+    };
+    const Case cases[] = {
+        {"file locked", true, "TSales : SQLITE_BUSY - database is locked"},
+        {"statement refused", false, "TSales : SQLITE_CONSTRAINT - no fig today"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfMain& w = withLedger();
+        click(w.ui->btnAddSale);
+        w.TSalesitem.SetAsString("fig");
+        failFastOnLocks(w);
+        std::unique_ptr<FileLock> lock;
+        if (c.lockFile)
+            lock = std::make_unique<FileLock>(ledger.dbPath());
+        else
+            ledger.exec("CREATE TRIGGER nofig BEFORE INSERT ON sales WHEN NEW.item = 'fig' "
+                        "BEGIN SELECT RAISE(ABORT, 'no fig today'); END;");
+
+        const std::size_t seenBefore = answers.seen().size();
+        answers.thenClick("OK");
+        click(w.ui->btnSaveEntry);
+        ASSERT_EQ(answers.seen().size(), seenBefore + 1);
+        EXPECT_EQ(answers.seen().back().objectName, "MessageDlg");
+        EXPECT_EQ(answers.seen().back().text.toStdString(), c.message);
+        EXPECT_EQ(w.TSales.PendingInsertions(), 1u);
+
+        if (lock)
+            lock->release();
+        else
+            ledger.exec("DROP TRIGGER nofig;");
+        click(w.ui->btnSaveEntry);
+        EXPECT_EQ(answers.seen().size(), seenBefore + 1) << "a successful Save shows nothing";
+        EXPECT_FALSE(w.TSales.HasPendingChanges())
+            << w.TSales.PendingDeletions() << w.TSales.PendingUpdates() << w.TSales.PendingInsertions();
+        EXPECT_EQ(ledger.rows("SELECT ID, custID FROM sales WHERE item = 'fig'"), Rows({{"5", "1"}}));
+
+        window.reset();
+        ledger.exec("DELETE FROM cust; DELETE FROM sales; DELETE FROM stock;");
+    }
+}
+
+TEST_F(MainWindowTest, CommandsOnAClosedSalesDataSetShowTheErrorBox) {
+    ledger.exec("DROP TABLE sales;");
+    answers.thenClick("OK");
+    TfMain& w = show();
+    struct Case {
+        QPushButton* button;
+        const char* message;
+    };
+    const Case cases[] = {
+        {w.ui->btnAddSale, "Operation cannot be performed on an inactive dataset"},
+        {w.ui->btnSaveEntry, "Operation cannot be performed on an inactive dataset"},
+        {w.ui->btnDelEntry, "TSales : The dataset is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        answers.thenClick("OK");
+        click(c.button);
+        EXPECT_EQ(answers.seen().back().text, TApplication::ErrorBoxText(QString::fromUtf8(c.message)));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Closing
+
+TEST_F(MainWindowTest, CloseAsksAndOnlyYesCloses) {
+    struct Case {
+        const char* name;
+        bool fromMenu;
+        const char* answer;  // nullptr: the box dismissed without a button
+        bool closes;
+    };
+    const Case cases[] = {
+        {"close box, Yes", false, "Yes", true},
+        {"File > Close, Yes", true, "Yes", true},
+        {"close box, No", false, "No", false},
+        {"File > Close, No", true, "No", false},
+        {"close box, dismissed", false, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfMain& w = withLedger();
+        // A name half typed on the Customer page stays as it is when the window stays.
+        w.ui->nbMain->setCurrentWidget(w.ui->pCustomer);
+        click(w.ui->DBEdit10);
+        w.ui->DBEdit10->end(false);
+        QTest::keyClicks(w.ui->DBEdit10, "x");
+        if (c.answer)
+            answers.thenClick(c.answer);
+        else
+            answers.thenDismiss();
+        if (c.fromMenu)
+            w.ui->miClose->trigger();
+        else
+            w.close();
+        const SeenModal& box = answers.seen().back();
+        EXPECT_EQ(box.text, "Are You Sure ?");
+        EXPECT_EQ(box.buttons, QStringList({"Yes", "No"}));
+        EXPECT_EQ(w.isVisible(), !c.closes);
+        if (!c.closes) {
+            EXPECT_EQ(w.ui->DBEdit10->text(), "Annx");
+            EXPECT_EQ(w.TCust.State(), TDataSetState::dsEdit);
+            EXPECT_EQ(ledger.scalar("SELECT CustName FROM cust WHERE ID = 1"), "Ann");
+        }
+        window.reset();
+        ledger.exec("DELETE FROM cust; DELETE FROM sales; DELETE FROM stock;");
+    }
+}
+
+TEST_F(MainWindowTest, YesWithNothingPendingWritesNothing) {
+    TfMain& w = withLedger();
+    StatementLog cust(w.TCust.Handle()), sales(w.TSales.Handle()), stock(w.TStock.Handle());
+    closeWithYes();
+    EXPECT_EQ(cust.verbs(), std::vector<std::string>());
+    EXPECT_EQ(sales.verbs(), std::vector<std::string>());
+    EXPECT_EQ(stock.verbs(), std::vector<std::string>());
+}
+
+TEST_F(MainWindowTest, PendingCustomerSalesAndStockChangesAreWrittenAtClose) {
+    TfMain& w = withLedger();
+    // A sale for Ann, given an item, never saved; an untouched one after it; sale 2 deleted.
+    w.TSales.MoveTo(1);
+    click(w.ui->btnDelEntry);
+    click(w.ui->btnAddSale);
+    w.TSalesitem.SetAsString("grape");
+    click(w.ui->btnAddSale);
+    // Ann renamed on the Customer page, not posted.
+    w.ui->nbMain->setCurrentWidget(w.ui->pCustomer);
+    click(w.ui->DBEdit10);
+    w.ui->DBEdit10->selectAll();
+    QTest::keyClicks(w.ui->DBEdit10, "Anne");
+    // A stock price typed on the Stock page, not posted.
+    w.ui->nbMain->setCurrentWidget(w.ui->pStock);
+    click(w.ui->DBEdit9);
+    w.ui->DBEdit9->selectAll();
+    QTest::keyClicks(w.ui->DBEdit9, "9.5");
+    closeWithYes();
+    EXPECT_EQ(ledger.scalar("SELECT CustName FROM cust WHERE ID = 1"), "Anne");
+    EXPECT_EQ(ledger.rows("SELECT ID, custID, item FROM sales ORDER BY ID"),
+              Rows({{"1", "1", "apple"}, {"3", "1", "cherry"}, {"4", "2", "date"}, {"5", "1", "grape"}}));
+    EXPECT_EQ(ledger.scalar("SELECT price FROM stock WHERE ID = 1"), "9.5");
+}
+
+// A write that fails after Yes is reported; No keeps the window and the changes, the next close writes them.
+TEST_F(MainWindowTest, FailedWriteAtCloseAsksWhetherToCloseAnyway) {
+    struct Case {
+        const char* name;
+        const char* answer;
+    };
+    const Case cases[] = {{"stay", "No"}, {"close anyway", "Yes"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfMain& w = withLedger();
+        click(w.ui->btnAddSale);
+        w.TSalesitem.SetAsString("kiwi");
+        failFastOnLocks(w);
+        auto lock = std::make_unique<FileLock>(ledger.dbPath());
+        const std::size_t seenBefore = answers.seen().size();
+        answers.thenClick("Yes").thenClick(c.answer);
+        const bool closed = w.close();
+        ASSERT_EQ(answers.seen().size(), seenBefore + 2);
+        const SeenModal& failure = answers.seen().back();
+        EXPECT_TRUE(failure.text.contains("TSales : SQLITE_BUSY - database is locked")) << failure.text.toStdString();
+        EXPECT_EQ(failure.buttons, QStringList({"Yes", "No"}));
+        if (std::string(c.answer) == "No") {
+            EXPECT_FALSE(closed);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(w.TSales.PendingInsertions(), 1u);
+            lock->release();
+            answers.thenClick("Yes");
+            EXPECT_TRUE(w.close());
+            EXPECT_EQ(answers.seen().size(), seenBefore + 3) << "a close that writes everything says nothing more";
+            EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales WHERE item = 'kiwi'"), "1");
+        } else {
+            EXPECT_TRUE(closed);
+            window.reset();
+            lock->release();
+            EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales WHERE item = 'kiwi'"), "0");
+        }
+        window.reset();
+        ledger.exec("DELETE FROM cust; DELETE FROM sales; DELETE FROM stock;");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Choosing through the dialogs (the dialogs themselves are tested with their units)
+
+class ChoosingTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        withLedger();
+        custDlg = new TcustDlg;
+        searchDlg = new TsearchDlg;
+    }
+    void TearDown() override {
+        delete searchDlg;
+        searchDlg = nullptr;
+        delete custDlg;
+        custDlg = nullptr;
+        MainWindowTest::TearDown();
+    }
+};
+
+TEST_F(ChoosingTest, ChosenItemFillsTheCurrentSaleWithItsExactPrice) {
+    TfMain& w = *window;
+    w.TStock.First();
+    answers.thenClick("Ok");
+    w.dgSalesEditButtonClick();
+    EXPECT_EQ(w.TSales.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(w.TSalesitemNum.AsString(), "W-1");
+    EXPECT_EQ(w.TSalesitem.AsString(), "widget");
+    EXPECT_EQ(w.TSalesprice.AsFloat(), 12.345);
+    EXPECT_EQ(w.TSalessaleDate.AsString(), "40066");
+
+    w.TStock.Last();
+    answers.thenClick("Cancel");
+    w.dgSalesEditButtonClick();
+    EXPECT_EQ(w.TSalesitem.AsString(), "widget");
+}
+
+TEST_F(ChoosingTest, SelectCustomerOkKeepsTheCustomerInEditState) {
+    TfMain& w = *window;
+    click(w.ui->DBNavigator3->Button(TDBNavigator::nbNext));
+    answers.thenClick("OK");
+    click(w.ui->btnSelCust);
+    EXPECT_EQ(w.TCust.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(w.TCustCustName.AsString(), "Bob");
+    EXPECT_EQ(gridColumn(1), QStringList({"date"}));
+}
+
+}  // namespace
