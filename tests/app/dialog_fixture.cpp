@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <utility>
 #include <stdexcept>
 
 namespace {
@@ -142,6 +143,10 @@ Ledger::~Ledger()
     TCust.Close();
     TSales.Close();
     TStock.Close();
+    for (const auto& [name, source] : {std::pair{"fMain.dsCust", &dsCust}, std::pair{"fMain.dsSales", &dsSales},
+                                       std::pair{"fMain.dsStock", &dsStock}})
+        if (FindDataSource(QString::fromLatin1(name)) == source)
+            UnregisterDataSource(QString::fromLatin1(name));
 }
 
 void Ledger::open()
