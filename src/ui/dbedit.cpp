@@ -269,10 +269,10 @@ void TDBEdit::focusInEvent(QFocusEvent* event)
 
 void TDBEdit::focusOutEvent(QFocusEvent* event)
 {
-    // The text goes into the row on leaving; text the field refuses stays for the user to correct.
-    if (m_modified && Guarded([this] { UpdateRecord(); }))
-        showField();
-    else if (!m_modified)
+    // Another window or a pop-up taking the focus (a message box, the context menu) gives it back:
+    // only a move to another control is leaving. Text the field refuses stays for the user to correct.
+    const bool leaving = event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+    if (leaving && (!m_modified || Guarded([this] { UpdateRecord(); })))
         showField();
     QLineEdit::focusOutEvent(event);
 }

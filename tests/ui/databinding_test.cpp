@@ -1,0 +1,94 @@
+// Data sources by name and the binding of a form's data-aware controls to them.
+#include "databinding.h"
+
+#include <QWidget>
+
+#include "componentregistry.h"
+#include "database_error.h"
+#include "dbedit.h"
+#include "dbgrid.h"
+#include "dbnavigator.h"
+#include "uitest_fixture.h"
+
+namespace {
+
+class DataBindingTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        RegisterDataSource(QStringLiteral("fMain.dsStock"), &ledger->dsStock);
+        RegisterDataSource(QStringLiteral("fMain.dsSales"), &ledger->dsSales);
+    }
+    void TearDown() override
+    {
+        UnregisterDataSource(QStringLiteral("fMain.dsStock"));
+        UnregisterDataSource(QStringLiteral("fMain.dsSales"));
+        UiTest::TearDown();
+    }
+};
+
+TEST_F(DataBindingTest, NamesResolveAgainstTheOwnerFormUnlessDotted)
+{
+    struct Case {
+        const char* name;
+        const char* owner;
+        TDataSource* expected;
+    };
+    const Case cases[] = {
+        {"dsStock", "fMain", &ledger->dsStock},
+        {"fMain.dsStock", "searchDlg", &ledger->dsStock},
+        {"fMain.dsSales", "", &ledger->dsSales},
+        {"dsStock", "searchDlg", nullptr},
+        {"fMain.dsCust", "fMain", nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindDataSource(QString::fromLatin1(c.name), QString::fromLatin1(c.owner)), c.expected)
+            << c.name << " in " << c.owner;
+    UnregisterDataSource(QStringLiteral("fMain.dsSales"));
+    EXPECT_EQ(FindDataSource(QStringLiteral("fMain.dsSales")), nullptr);
+}
+
+TEST_F(DataBindingTest, BindsEveryDataAwareControlThatNamesASource)
+{
+    QWidget form;
+    form.setObjectName(QStringLiteral("searchDlg"));
+    auto* panel = new QWidget(&form);
+    auto* edit = new TDBEdit(panel);
+    edit->setProperty("dataSource", QStringLiteral("fMain.dsStock"));
+    auto* grid = new TDBGrid(&form);
+    grid->setProperty("dataSource", QStringLiteral("fMain.dsStock"));
+    auto* navigator = new TDBNavigator(&form);
+    navigator->setProperty("dataSource", QStringLiteral("fMain.dsSales"));
+    auto* unbound = new TDBEdit(&form);
+    BindDataControls(&form);
+    EXPECT_EQ(edit->DataSource(), &ledger->dsStock);
+    EXPECT_EQ(grid->DataSource(), &ledger->dsStock);
+    EXPECT_EQ(navigator->DataSource(), &ledger->dsSales);
+    EXPECT_EQ(unbound->DataSource(), nullptr);
+
+    QWidget main;
+    main.setObjectName(QStringLiteral("fMain"));
+    auto* bare = new TDBEdit(&main);
+    bare->setProperty("dataSource", QStringLiteral("dsSales"));
+    BindDataControls(&main);
+    EXPECT_EQ(bare->DataSource(), &ledger->dsSales);
+}
+
+TEST_F(DataBindingTest, AnUnknownSourceStopsTheForm)
+{
+    QWidget form;
+    form.setObjectName(QStringLiteral("custDlg"));
+    auto* grid = new TDBGrid(&form);
+    grid->setObjectName(QStringLiteral("dgCust"));
+    grid->setProperty("dataSource", QStringLiteral("fMain.dsCust"));
+    try {
+        BindDataControls(&form);
+        FAIL() << "bound to nothing";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("fMain.dsCust"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("dgCust"), std::string::npos) << e.what();
+    }
+}
+
+} // namespace
