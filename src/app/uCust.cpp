@@ -7,9 +7,9 @@
 #pragma GCC diagnostic pop
 
 #include "databinding.h"
-#include "dbgrid.h"
 #include "dataset.h"
 #include "datasource.h"
+#include "dbgrid.h"
 #include "field.h"
 #include "messagedlg.h"
 #include "value_text.h"
@@ -81,7 +81,7 @@ void TcustDlg::SetCust(const QString& name) {
     ds.Locate(kNameField, key, loCaseInsensitive | loPartialKey);
 }
 
-void TcustDlg::dgCustDblClick() { SetModalResult(1); }
+void TcustDlg::dgCustDblClick() { SetModalResult(mrOk); }
 
 void TcustDlg::edSearchChange() { ui->sbSearch->setEnabled(!ui->edSearch->text().isEmpty()); }
 

@@ -7,9 +7,9 @@
 #pragma GCC diagnostic pop
 
 #include "databinding.h"
-#include "dbgrid.h"
 #include "dataset.h"
 #include "datasource.h"
+#include "dbgrid.h"
 #include "field.h"
 #include "messagedlg.h"
 
@@ -68,7 +68,7 @@ void TsearchDlg::SetPartNum(const QString& partNum) {
     stock().Locate(kPartField, partNum.toStdString(), loCaseInsensitive | loPartialKey);
 }
 
-void TsearchDlg::dgPartsDblClick() { SetModalResult(1); }
+void TsearchDlg::dgPartsDblClick() { SetModalResult(mrOk); }
 
 void TsearchDlg::edSearchChange() { ui->sbSearch->setEnabled(!ui->edSearch->text().isEmpty()); }
 
