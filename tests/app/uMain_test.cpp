@@ -743,6 +743,37 @@ TEST_F(MainWindowTest, FailedWriteAtCloseAsksWhetherToCloseAnyway) {
     }
 }
 
+// Writing the customer edit first settles the sales, whose reload then fails: both failures are named.
+TEST_F(MainWindowTest, FailedSalesReloadAtCloseIsReportedWithTheCustomerFailure) {
+    TfMain& w = withLedger();
+    w.ui->nbMain->setCurrentWidget(w.ui->pCustomer);
+    click(w.ui->DBEdit10);
+    w.ui->DBEdit10->end(false);
+    QTest::keyClicks(w.ui->DBEdit10, "ette");
+    w.ui->nbMain->setCurrentWidget(w.ui->pSales);
+    click(w.ui->btnAddSale);
+    w.TSalesitem.SetAsString("lime");
+    failFastOnLocks(w);
+    FileLock lock(ledger.dbPath());
+
+    answers.thenClick("Yes").thenClick("No");
+    EXPECT_FALSE(w.close());
+    ASSERT_EQ(answers.seen().size(), 2u);
+    const QString& text = answers.seen()[1].text;
+    EXPECT_TRUE(text.contains("TSales : SQLITE_BUSY - database is locked")) << text.toStdString();
+    EXPECT_TRUE(text.contains("TCust : SQLITE_BUSY - database is locked")) << text.toStdString();
+    EXPECT_EQ(text.count("TSales :"), 1) << text.toStdString();
+    EXPECT_TRUE(w.TCust.HasPendingChanges());
+    EXPECT_TRUE(w.TSales.HasPendingChanges());
+
+    lock.release();
+    answers.thenClick("Yes");
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(answers.seen().size(), 3u);
+    EXPECT_EQ(ledger.scalar("SELECT CustName FROM cust WHERE ID = 1"), "Annette");
+    EXPECT_EQ(ledger.rows("SELECT ID, custID FROM sales WHERE item = 'lime'"), Rows({{"5", "1"}}));
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Choosing through the dialogs (the dialogs themselves are tested with their units)
 
