@@ -219,9 +219,10 @@ bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
     return QTableView::edit(index, trigger, event);
 }
 
-void TDBGrid::onEditorCreated(QLineEdit* editor, int)
+void TDBGrid::onEditorCreated(QLineEdit* editor, const QModelIndex& cell)
 {
     m_editor = editor;
+    m_editorCell = cell;
     connect(editor, &QLineEdit::textEdited, this, &TDBGrid::onEditorTextEdited);
 }
 
@@ -257,16 +258,25 @@ void TDBGrid::commitEditor()
 
 void TDBGrid::commitData(QWidget* editor)
 {
-    if (editor != m_editor)
+    // The error box of a refused text takes the focus, and the editor's focus-out commits again.
+    if (editor != m_editor || m_committing)
         return;
+    m_committing = true;
     m_commitFailed = !Guarded([this] { commitEditor(); });
+    m_committing = false;
 }
 
 void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    // Text the field refused stays in the cell for the user to correct.
-    if (m_commitFailed && editor == m_editor) {
-        m_commitFailed = false;
+    // Text the field refused stays in its cell for the user to correct.
+    if (editor == m_editor && (m_committing || m_commitFailed)) {
+        if (!m_committing)
+            m_commitFailed = false;
+        if (m_editorCell.isValid() && currentIndex() != m_editorCell) {
+            m_following = true;
+            selectionModel()->setCurrentIndex(m_editorCell, QItemSelectionModel::ClearAndSelect);
+            m_following = false;
+        }
         editor->setFocus();
         return;
     }

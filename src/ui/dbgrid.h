@@ -68,7 +68,7 @@ private:
     void followCursor();
     bool moveDataSetTo(int row);
     void onFocusChanged(QWidget* old, QWidget* now);
-    void onEditorCreated(QLineEdit* editor, int column);
+    void onEditorCreated(QLineEdit* editor, const QModelIndex& cell);
     void onEditorTextEdited();
     void onEllipsisClicked();
     void commitEditor();          // raises for text the field cannot take
@@ -77,8 +77,10 @@ private:
 
     TDBGridModel* m_model = nullptr;
     QPointer<QLineEdit> m_editor;
+    QPersistentModelIndex m_editorCell;
     QFont m_titleFont;
     bool m_readOnly = false;
     bool m_following = false;     // set while the grid moves its own current index
     bool m_commitFailed = false;
+    bool m_committing = false;
 };

@@ -43,7 +43,7 @@ QWidget* TDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
         button->setToolTip(QStringLiteral("\u2026"));
         QObject::connect(button, &QAction::triggered, m_grid, &TDBGrid::onEllipsisClicked);
     }
-    m_grid->onEditorCreated(editor, column);
+    m_grid->onEditorCreated(editor, index);
     return editor;
 }
 

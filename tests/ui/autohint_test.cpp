@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "dbnavigator.h"
 #include "uitest_fixture.h"
 
 namespace {
@@ -44,6 +45,9 @@ protected:
         silenced->setToolTip(QStringLiteral("never shown"));
         silenced->setProperty("showHint", false);
         silenced->setGeometry(10, 130, 30, 25);
+        navigator = new TDBNavigator(central);
+        navigator->setProperty("showHint", false);   // its buttons show theirs all the same
+        navigator->setGeometry(10, 170, 241, 25);
         QMenu* file = window.menuBar()->addMenu(QStringLiteral("&File"));
         close = file->addAction(QStringLiteral("&Close"));
         close->setStatusTip(QStringLiteral("Close Application"));
@@ -74,6 +78,7 @@ protected:
     QWidget* group = nullptr;
     QWidget* inner = nullptr;
     QToolButton* silenced = nullptr;
+    TDBNavigator* navigator = nullptr;
     QMenu* menu = nullptr;
     QAction* close = nullptr;
 };
@@ -91,6 +96,8 @@ TEST_F(AutoHintTest, FollowsTheNearestControlThatShowsHints)
         {"child_takes_the_parents_hint", inner, QStringLiteral("Click Item Number Button to Select Item")},
         {"label_without_hint", label, QString()},
         {"hint_switched_off", silenced, QString()},
+        {"navigator_button", navigator->Button(TDBNavigator::nbPost), QStringLiteral("Post")},
+        {"navigator_between_buttons", navigator, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

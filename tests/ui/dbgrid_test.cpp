@@ -176,6 +176,25 @@ TEST_F(DBGridTest, TextLeftInAnOpenEditorGoesInWhenTheRowIsPosted)
     EXPECT_EQ(sales().FieldByName("item")->AsString(), "Cog");
 }
 
+TEST_F(DBGridTest, TextTheFieldRefusesIsReportedAndStaysInTheCell)
+{
+    open();
+    focusCell(0, 3);
+    auto answer = AnswerNextBox(QMessageBox::Ok);
+    typeIntoCell(QStringLiteral("32/13/2009"));
+    ASSERT_TRUE(answer->shown);
+    EXPECT_TRUE(answer->text.contains(QStringLiteral("32/13/2009"))) << answer->text.toStdString();
+    ASSERT_NE(grid->CellEditor(), nullptr);
+    EXPECT_EQ(grid->CellEditor()->text(), QStringLiteral("32/13/2009"));
+    EXPECT_EQ(sales().FieldByName("saleDate")->AsString(), "40066");
+    // Nor can the row be left with it: the move is refused and reported.
+    answer = AnswerNextBox(QMessageBox::Ok);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell(2, 1)).center());
+    ASSERT_TRUE(answer->shown);
+    EXPECT_EQ(sales().CurrentRow(), 0);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+}
+
 TEST_F(DBGridTest, ClickingARowMovesTheCursor)
 {
     open();
