@@ -558,8 +558,17 @@ struct TSqliteTable::Impl {
         };
 
         try {
-            while (doneDeletions < deletions.size() || doneUpdates < updates.size() ||
-                   doneInsertions < insertions.size()) {
+            auto skipRemoved = [](const std::vector<OwnedRow*>& entries, std::size_t& at) {
+                while (at < entries.size() && !entries[at])
+                    ++at;
+            };
+            for (;;) {
+                // Slots of rows deleted meanwhile are no statements: they must not open a transaction.
+                skipRemoved(updates, doneUpdates);
+                skipRemoved(insertions, doneInsertions);
+                if (doneDeletions == deletions.size() && doneUpdates == updates.size() &&
+                    doneInsertions == insertions.size())
+                    break;
                 int rc = sqlite3_exec(connection, "BEGIN;", nullptr, nullptr, nullptr);
                 if (rc != SQLITE_OK) {
                     std::string text = sqliteErrorText(name(), connection, rc);

@@ -434,6 +434,24 @@ TEST_F(BatchTest, FourHundredAndOneChangesAreTwoTransactionsAndAFailureKeepsTheR
     EXPECT_EQ(stock().LastError(), "");
 }
 
+TEST_F(BatchTest, RowsDeletedFromThePendingListsAreNoStatements)
+{
+    openStock();
+    for (int i = 0; i < 402; ++i) {
+        stock().Append();
+        ledger->TStockitem.SetAsString("row " + std::to_string(i));
+    }
+    stock().Delete();  // the new row, never posted
+    stock().Delete();  // the 401st posted row: its slot in the insertions is left empty
+    ASSERT_EQ(stock().PendingInsertions(), 400u);
+    log.clear();
+    ASSERT_TRUE(stock().ApplyUpdates());
+    // Used to open a second, empty transaction for the emptied slot after the 400th statement.
+    EXPECT_EQ(log.count("BEGIN"), 1);
+    EXPECT_EQ(log.count("INSERT"), 400);
+    EXPECT_EQ(count("stock"), 400);
+}
+
 TEST_F(BatchTest, FailureInTheFirstBatchKeepsEverythingPendingInOrder)
 {
     insertStock(1, 3);
