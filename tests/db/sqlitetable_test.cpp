@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "db_fixture.h"
+#include "sqlite_handle.h"
 
 namespace {
 
@@ -28,6 +29,23 @@ protected:
     StatementLog log;  // declared first: the ledger still writes while it closes
     std::unique_ptr<Ledger> ledger;
 };
+
+TEST(ResultCodeName, PrimaryCodeOrUnknown)
+{
+    const struct {
+        int rc;
+        const char* name;
+    } cases[] = {
+        {SQLITE_ERROR, "SQLITE_ERROR"},
+        {SQLITE_BUSY_SNAPSHOT, "SQLITE_BUSY"},
+        {SQLITE_CONSTRAINT_UNIQUE, "SQLITE_CONSTRAINT"},
+        {SQLITE_NOTADB, "SQLITE_NOTADB"},
+        {SQLITE_DONE, "SQLITE_DONE"},
+        {99, "Unknown Return Value"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(orvane::db::resultCodeName(c.rc), c.name) << c.rc;
+}
 
 // --- opening ---
 
