@@ -90,7 +90,14 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::TfMain) {
 }
 
 TfMain::~TfMain() {
-    FormDestroy();
+    // An error while closing is shown and the destruction goes on; the data sets left open close
+    // themselves as members.
+    try {
+        FormDestroy();
+    } catch (...) {
+        if (TApplication* app = TApplication::Instance())
+            app->HandleException(std::current_exception());
+    }
     // The controls follow the data sources and data sets, which are members: free the controls first.
     delete takeCentralWidget();
     delete ui;
