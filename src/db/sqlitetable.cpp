@@ -724,7 +724,7 @@ void TSqliteTable::InternalOpen()
 
 void TSqliteTable::InternalClose()
 {
-    // The Part's closing: whatever could not be written is dropped with the rows.
+    // Closing drops whatever could not be written, with the rows: the program asks before it closes.
     m_impl->dropPending();
 }
 
