@@ -121,6 +121,12 @@ protected:
         return show();
     }
 
+    // Between the cases of one test: the window gone (writing what it held) and the ledger emptied.
+    void startOver() {
+        window.reset();
+        ledger.exec("DELETE FROM cust; DELETE FROM sales; DELETE FROM stock;");
+    }
+
     // Closing as the user does it: the question answered Yes, then the window destroyed as at exit.
     void closeWithYes() {
         answers.thenClick("Yes");
@@ -417,20 +423,21 @@ TEST(MainWindowStartUp, EmptyExecutablePathOpensTheLedgerRelativeToTheCurrentFol
 // ---------------------------------------------------------------------------------------------------
 // The Sales page commands
 
+// An "Add Sale" row that nobody filled disappears at the next Save or Add Sale and keeps its number.
 TEST_F(MainWindowTest, AddSaleLeftEmptyIsDroppedWithoutUsingItsNumber) {
     struct Case {
         const char* name;
-        const char* secondClick;  // what follows the first "Add Sale"
+        bool thenSave;  // otherwise "Add Sale" again
     };
-    const Case cases[] = {{"then Save", "save"}, {"then Add Sale again", "add"}};
+    const Case cases[] = {{"then Save", true}, {"then Add Sale again", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TfMain& w = withLedger();
         StatementLog log(w.TSales.Handle());
         click(w.ui->btnAddSale);
         EXPECT_EQ(w.TSalesID.AsInteger(), 5);
-        click(std::string(c.secondClick) == "save" ? w.ui->btnSaveEntry : w.ui->btnAddSale);
-        if (std::string(c.secondClick) == "save") {
+        click(c.thenSave ? w.ui->btnSaveEntry : w.ui->btnAddSale);
+        if (c.thenSave) {
             EXPECT_EQ(w.TSales.State(), TDataSetState::dsBrowse);
             EXPECT_EQ(w.TSales.RecordCount(), 3);
         } else {
@@ -440,8 +447,7 @@ TEST_F(MainWindowTest, AddSaleLeftEmptyIsDroppedWithoutUsingItsNumber) {
         }
         EXPECT_EQ(log.verbs(), std::vector<std::string>());
         EXPECT_EQ(w.TSales.NextKey(), 5);
-        window.reset();
-        ledger.exec("DELETE FROM cust; DELETE FROM sales; DELETE FROM stock;");
+        startOver();
     }
 }
 
@@ -492,8 +498,7 @@ TEST_F(MainWindowTest, DeleteRemovesTheCurrentSaleAndSelectsANeighbour) {
         click(w.ui->btnSaveEntry);
         EXPECT_EQ(ledger.scalar(std::string("SELECT count(*) FROM sales WHERE item = '") + c.deletedItem + "'"), "0");
         EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales"), "3");
-        window.reset();
-        ledger.exec("DELETE FROM cust; DELETE FROM sales; DELETE FROM stock;");
+        startOver();
     }
 }
 
@@ -595,8 +600,7 @@ TEST_F(MainWindowTest, FailedSaveShowsTheMessageAndKeepsTheChangesForTheNextSave
             << w.TSales.PendingDeletions() << w.TSales.PendingUpdates() << w.TSales.PendingInsertions();
         EXPECT_EQ(ledger.rows("SELECT ID, custID FROM sales WHERE item = 'fig'"), Rows({{"5", "1"}}));
 
-        window.reset();
-        ledger.exec("DELETE FROM cust; DELETE FROM sales; DELETE FROM stock;");
+        startOver();
     }
 }
 
@@ -663,8 +667,7 @@ TEST_F(MainWindowTest, CloseAsksAndOnlyYesCloses) {
             EXPECT_EQ(w.TCust.State(), TDataSetState::dsEdit);
             EXPECT_EQ(ledger.scalar("SELECT CustName FROM cust WHERE ID = 1"), "Ann");
         }
-        window.reset();
-        ledger.exec("DELETE FROM cust; DELETE FROM sales; DELETE FROM stock;");
+        startOver();
     }
 }
 
@@ -738,8 +741,7 @@ TEST_F(MainWindowTest, FailedWriteAtCloseAsksWhetherToCloseAnyway) {
             lock->release();
             EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales WHERE item = 'kiwi'"), "0");
         }
-        window.reset();
-        ledger.exec("DELETE FROM cust; DELETE FROM sales; DELETE FROM stock;");
+        startOver();
     }
 }
 
