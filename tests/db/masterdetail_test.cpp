@@ -209,6 +209,21 @@ TEST_F(MasterDetailTest, ReloadWhoseWriteFailsStillReloadsKeepsTheChangesAndRais
               (Rows{{"5", "1", "refused"}, {"6", "2", "for Bob"}}));
 }
 
+TEST_F(MasterDetailTest, FollowersAfterAFailingReloadAreStillTold)
+{
+    struct Scrolls : TDataLink {
+        int count = 0;
+        void DataSetScrolled(int) override { ++count; }
+    };
+    openLedger();
+    Scrolls customerControls;  // joins dsCust after the sales' link
+    customerControls.SetDataSource(&ledger->dsCust);
+    exec("CREATE TRIGGER refuse BEFORE INSERT ON sales BEGIN SELECT RAISE(ABORT, 'not now'); END;");
+    addSale("refused");
+    EXPECT_NE(errorOf([&] { ledger->TCust.Next(); }), "");
+    EXPECT_EQ(customerControls.count, 1);  // the customer fields show Bob, as the sales do
+}
+
 TEST_F(MasterDetailTest, ClosingTheCustomersPostsTheSaleForTheCurrentCustomerWithoutReloading)
 {
     openLedger();
