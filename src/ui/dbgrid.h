@@ -3,11 +3,11 @@
 #pragma once
 
 #include <QFont>
+#include <QLineEdit>
 #include <QPointer>
 #include <QStringList>
 #include <QTableView>
 
-class QLineEdit;
 class TDataSource;
 class TDBGridModel;
 class TField;

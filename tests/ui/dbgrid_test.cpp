@@ -195,6 +195,34 @@ TEST_F(DBGridTest, TextTheFieldRefusesIsReportedAndStaysInTheCell)
     EXPECT_EQ(grid->currentIndex().row(), 0);
 }
 
+TEST_F(DBGridTest, TabHandsOverTheCellAndMovesToTheNextColumn)
+{
+    open();
+    focusCell(0, 1);
+    QTest::keyClicks(grid, QStringLiteral("C"));
+    ASSERT_NE(grid->CellEditor(), nullptr);
+    QTest::keyClick(grid->CellEditor(), Qt::Key_Tab);
+    ProcessEvents();
+    EXPECT_EQ(grid->currentIndex(), cell(0, 2));
+    EXPECT_EQ(sales().FieldByName("item")->AsString(), "C");
+    EXPECT_EQ(sales().State(), TDataSetState::dsEdit);
+}
+
+TEST_F(DBGridTest, EscapeRevertsTheCellThenCancelsTheRow)
+{
+    open();
+    focusCell(0, 1);
+    typeIntoCell(QStringLiteral("Cog"));
+    QTest::keyClicks(grid, QStringLiteral("X"));
+    ASSERT_NE(grid->CellEditor(), nullptr);
+    QTest::keyClick(grid->CellEditor(), Qt::Key_Escape);
+    ProcessEvents();
+    EXPECT_EQ(sales().FieldByName("item")->AsString(), "Cog") << "the first Escape drops only the cell's text";
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_EQ(sales().State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(shown(0, 1), QStringLiteral("Widget"));
+}
+
 TEST_F(DBGridTest, ClickingARowMovesTheCursor)
 {
     open();
