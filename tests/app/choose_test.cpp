@@ -277,6 +277,26 @@ TEST_F(ChooseTest, DialogOpensOnTheCurrentCustomerEvenWhenAnEarlierNameBeginsWit
     EXPECT_EQ(ledger.scalar("SELECT custID FROM sales WHERE itemNum = 'AB-10'"), "2");
 }
 
+// The customer cursor is shared: the main window follows each move inside the dialog before it closes.
+TEST_F(ChooseTest, SearchInTheCustomerDialogMovesTheMainWindowAtOnce)
+{
+    file.addCustomers({"Ann", "Bob"});
+    file.addSale(1, 2, "AB-10", "Widget", "12.5");
+    start();
+    QString shownName;
+    std::string shownSale;
+    selectCustomer([&](TcustDlg& d) {
+        d.ui->edSearch->setText("BO");
+        d.ui->sbSearch->click();
+        shownName = window->ui->DBEdit1->text();
+        shownSale = window->TSalesitemNum.AsString();
+        d.ui->cancelBtn->click();
+    });
+    EXPECT_EQ(shownName, "Bob");
+    EXPECT_EQ(shownSale, "AB-10");
+    EXPECT_EQ(window->TCustCustName.AsString(), "Bob");
+}
+
 TEST_F(ChooseTest, CancelAfterClickingAnotherCustomerKeepsThatCustomer)
 {
     file.addCustomers({"Ann", "Bob"});
