@@ -118,7 +118,7 @@ const KeyCase kKeys[] = {
     {"BelowInt32", "(-5000000000,'a',1,'A')", false, 0},
     {"TextKey", "(1,'a',1,'A'),('abc','b',2,'B')", false, 0},
     {"Int32Max", "(1,'a',1,'A'),(2147483647,'b',2,'B')", true, 2147483648LL},
-    {"Int32Min", "(-2147483648,'a',1,'A')", true, 0},
+    {"Int32Min", "(-2147483648,'a',1,'A')", true, -2147483647LL},
 };
 
 class KeyValue : public ::testing::TestWithParam<KeyCase> {
