@@ -112,7 +112,8 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent), m_link(std::make_
         // Every navigator button shows its hint, whatever the navigator's own setting.
         button->setProperty("showHint", true);
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab, not taken by a click: the edit being typed into keeps the focus.
+        button->setFocusPolicy(Qt::TabFocus);
         connect(button, &QToolButton::clicked, this, [this, which] { Guarded([this, which] { BtnClick(which); }); });
         m_buttons[i] = button;
     }

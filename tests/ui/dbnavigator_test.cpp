@@ -152,6 +152,7 @@ TEST_F(DBNavigatorTest, InsertEditPostAndCancel)
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("Sprocket"));
     click(TDBNavigator::nbPost);   // the edit keeps the focus: Post takes its text
+    EXPECT_TRUE(edit->hasFocus());
     EXPECT_EQ(stock().State(), TDataSetState::dsBrowse);
     EXPECT_EQ(stock().FieldByName("item")->AsString(), "Sprocket");
 }
