@@ -205,10 +205,11 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
         followCursor();
         return;
     }
-    // The "…" button is part of the cell editor, so a cell that has one opens it at once.
+    // The "…" button is part of the cell editor, so a cell that has one opens it at once while the
+    // user works in the grid, however the row was reached.
     const auto& columns = m_model->Columns();
-    if (!m_following && current.isValid() && current.column() < static_cast<int>(columns.size())
-        && columns[current.column()].ellipsis && editable() && hasFocus() && state() != EditingState)
+    if (current.isValid() && current.column() < static_cast<int>(columns.size()) && columns[current.column()].ellipsis
+        && editable() && ownsWidget(QApplication::focusWidget()) && state() != EditingState)
         QAbstractItemView::edit(current);
 }
 

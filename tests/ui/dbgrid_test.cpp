@@ -316,6 +316,20 @@ TEST_F(DBGridTest, EllipsisButtonRaisesTheEditButtonEventAndShowsTheNewValue)
     EXPECT_EQ(shown(1, 0), QStringLiteral("P-9"));
 }
 
+TEST_F(DBGridTest, ArrowKeysLeaveACellWhoseButtonIsShowing)
+{
+    open();
+    focusCell(0, 1);
+    QTest::keyClick(grid, Qt::Key_Left);
+    ASSERT_NE(grid->CellEditor(), nullptr);
+    QTest::keyClick(grid->CellEditor(), Qt::Key_Down);
+    ProcessEvents();
+    EXPECT_EQ(sales().CurrentRow(), 1);
+    EXPECT_EQ(grid->currentIndex(), cell(1, 0));
+    ASSERT_NE(grid->CellEditor(), nullptr) << "the button comes along to the new row";
+    EXPECT_EQ(grid->CellEditor()->text(), QStringLiteral("G-2"));
+}
+
 TEST_F(DBGridTest, OtherColumnsHaveNoButton)
 {
     open();
