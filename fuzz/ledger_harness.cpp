@@ -119,10 +119,12 @@ void runLedgerOnBytes(const std::string& path, const std::uint8_t* data, std::si
                 l.TStock.Delete();
             }
         });
-        if (l.TStock.Active())
-            l.TStock.ApplyUpdates();
-        if (l.TCust.Active())
-            l.TCust.ApplyUpdates();
+        // Writing the customers settles their edit first, which reloads the sales: a sales error is raised
+        // after the customers are written, for the program to show.
+        for (TSqliteTable* t : {&l.TStock, &l.TCust}) {
+            if (t->Active())
+                attempt([&] { t->ApplyUpdates(); });
+        }
         // The rest is written as the data sets close, in component order.
     }
     removeFiles(path);
