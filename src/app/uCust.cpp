@@ -6,6 +6,7 @@
 #include "ui_uCust.h"
 #pragma GCC diagnostic pop
 
+#include "application.h"
 #include "databinding.h"
 #include "dataset.h"
 #include "datasource.h"
@@ -85,15 +86,20 @@ void TcustDlg::dgCustDblClick() { SetModalResult(mrOk); }
 
 void TcustDlg::edSearchChange() { ui->sbSearch->setEnabled(!ui->edSearch->text().isEmpty()); }
 
+// A click reaches this through Qt's own frames, which an exception must not unwind: an error of the
+// locate goes from here to the application's error box, as every uncaught error does, and the search
+// stops there, without the message or the colour.
 void TcustDlg::sbSearchClick() {
-    const bool found = customers().Locate(kNameField, ui->edSearch->text().toStdString(),
-                                          loCaseInsensitive | loPartialKey);
-    if (!found)
-        MessageDlg(QStringLiteral("No matching record found."), mtInformation, mbOK);
-    // Marks that a search has run; nothing sets it back.
-    QPalette pal = ui->edSearch->palette();
-    pal.setColor(QPalette::Base, QColor(255, 0, 0));
-    ui->edSearch->setPalette(pal);
+    Guarded([this] {
+        const bool found =
+            customers().Locate(kNameField, ui->edSearch->text().toStdString(), loCaseInsensitive | loPartialKey);
+        if (!found)
+            MessageDlg(QStringLiteral("No matching record found."), mtInformation, mbOK);
+        // Marks that a search has run; nothing sets it back.
+        QPalette pal = ui->edSearch->palette();
+        pal.setColor(QPalette::Base, QColor(255, 0, 0));
+        ui->edSearch->setPalette(pal);
+    });
 }
 
 TDataSet& TcustDlg::customers() const {

@@ -229,16 +229,16 @@ TEST_F(CustDlgTest, SearchInAnEmptyTableTellsNoMatch)
     EXPECT_TRUE(isRed());
 }
 
-TEST_F(CustDlgTest, ErrorsOfTheLocateReachTheCallerWithoutMessageOrColour)
+// The main window then does not show the dialog.
+TEST_F(CustDlgTest, SetCustErrorGoesBackToTheCaller)
 {
     open({"Alpha"});
     ledger.TCust.Close();
     MessageBoxAnswerer boxes;
-    dlg->ui->edSearch->setText("a");
-    EXPECT_THROW(dlg->sbSearchClick(), EDatabaseError);
     EXPECT_THROW(dlg->SetCust("a"), EDatabaseError);
+    EXPECT_THROW(dlg->SetCust("Alpha"), EDatabaseError);
+    EXPECT_THROW(dlg->SetCust(""), EDatabaseError);
     EXPECT_TRUE(boxes.seen().empty());
-    EXPECT_FALSE(isRed());
 }
 
 // A click on the search button with the customers closed: the error box, and the dialog stays open.

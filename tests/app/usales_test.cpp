@@ -206,16 +206,27 @@ TEST_F(SearchDlgTest, GetPartNumReadsTheCurrentRow)
     EXPECT_EQ(dlg->GetPartNum(), "ab-2");
 }
 
-TEST_F(SearchDlgTest, ErrorsOfTheLocateReachTheCallerWithoutMessageOrColour)
+// The search's error goes to the error box without the message or the colour; SetPartNum's to the caller.
+TEST_F(SearchDlgTest, LocateErrorsReachTheErrorBoxOrTheCaller)
 {
     openParts();
     ledger.TStock.Close();
     MessageBoxAnswerer boxes;
-    dlg->ui->edSearch->setText("ab");
-    EXPECT_THROW(dlg->sbSearchClick(), EDatabaseError);
-    EXPECT_THROW(dlg->SetPartNum("ab"), EDatabaseError);
-    EXPECT_TRUE(boxes.seen().empty());
+    bool stillOpen = false;
+    EXPECT_EQ(show([&] {
+                  dlg->ui->edSearch->setText("ab");
+                  QTest::mouseClick(dlg->ui->sbSearch, Qt::LeftButton);
+                  stillOpen = dlg->isVisible() && dlg->ModalResult() == 0;
+                  dlg->ui->cancelBtn->click();
+              }),
+              2);
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].objectName, "ErrorBox");
+    EXPECT_TRUE(boxes.seen()[0].text.contains("Operation cannot be performed on an inactive dataset"));
     EXPECT_FALSE(isRed());
+    EXPECT_THROW(dlg->SetPartNum("ab"), EDatabaseError);
+    EXPECT_EQ(boxes.seen().size(), 1u);
 }
 
 TEST_F(SearchDlgTest, ShowingSetsTheCaptionAndOpensOnTheCurrentRow)
