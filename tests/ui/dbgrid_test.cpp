@@ -1,15 +1,18 @@
 // The data grid over the sales data set: columns, cells, in-place editing, row moves, keys, focus, ellipsis.
 #include "dbgrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "database_error.h"
 #include "dataset.h"
+#include "modalform.h"
 #include "dbgridcolumn.h"
 #include "dbgridmodel.h"
 #include "uitest_fixture.h"
@@ -314,6 +317,38 @@ TEST_F(DBGridTest, EllipsisButtonRaisesTheEditButtonEventAndShowsTheNewValue)
     EXPECT_EQ(rowSeen, 1);
     EXPECT_EQ(grid->CellEditor()->text(), QStringLiteral("P-9"));
     EXPECT_EQ(shown(1, 0), QStringLiteral("P-9"));
+}
+
+// The road of choosing an item: a new row, its button, a modal dialog over the grid, the row filled.
+TEST_F(DBGridTest, ADialogOpenedByTheButtonKeepsTheNewRow)
+{
+    open();
+    TForm dialog(&form);
+    auto* search = new QLineEdit(&dialog);
+    bool dialogHadFocus = false;
+    QObject::connect(grid, &TDBGrid::editButtonClick, grid, [&] {
+        QTimer::singleShot(0, &dialog, [&] {
+            QApplication::setActiveWindow(&dialog);   // offscreen windows do not activate by themselves
+            search->setFocus();
+            dialogHadFocus = QApplication::focusWidget() == search;
+            dialog.SetModalResult(mrOk);
+        });
+        if (dialog.ShowModal() == mrOk) {
+            sales().Edit();
+            sales().FieldByName("itemNum")->SetAsString("P-9");
+        }
+    });
+    focusCell(2, 1);
+    QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_EQ(sales().State(), TDataSetState::dsInsert);
+    QTest::keyClick(grid, Qt::Key_Left);
+    ASSERT_NE(grid->CellEditor(), nullptr);
+    QTest::mouseClick(grid->CellEditor()->findChild<QToolButton*>(), Qt::LeftButton);
+    ProcessEvents();
+    EXPECT_TRUE(dialogHadFocus);
+    EXPECT_EQ(sales().State(), TDataSetState::dsInsert);
+    EXPECT_EQ(grid->model()->rowCount(), 4);
+    EXPECT_EQ(shown(3, 0), QStringLiteral("P-9"));
 }
 
 TEST_F(DBGridTest, ArrowKeysLeaveACellWhoseButtonIsShowing)
