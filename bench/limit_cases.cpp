@@ -96,8 +96,9 @@ void writeWorkload(const Db& db, const WriteWorkload& w)
 
 void registerWrite(const std::string& name, WriteKind kind, int rows, Layout layout)
 {
-    // Without an ID index every statement scans the table: seconds per repetition.
-    int repetitions = name == names::kWriteUpdatesNoKey ? 3 : 0;
+    // Seconds per repetition: without an ID index every statement scans the table, and at 1 000 000
+    // rows every insertion lands on a random page of the custID index.
+    int repetitions = name == names::kWriteUpdatesNoKey ? 3 : rows >= 1000000 ? 1 : 0;
     addCase({name, rows, Subject::Limit, Metric::Seconds, repetitions}, Timing::Manual, [=](benchmark::State& state) {
         LedgerShape shape = shapeForSize(rows, layout);
         auto file = ledgerFile(shape);
@@ -139,12 +140,15 @@ const LoadedTable& loadedStock(int rows)
     return t;
 }
 
+// ASCII folding inline: the cheapest case-insensitive test for the texts the ledgers hold.
+char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
 bool startsWithNoCase(std::string_view value, std::string_view lowerKey)
 {
     if (value.size() < lowerKey.size())
         return false;
     for (std::size_t i = 0; i < lowerKey.size(); ++i)
-        if (static_cast<char>(std::tolower(static_cast<unsigned char>(value[i]))) != lowerKey[i])
+        if (foldAscii(value[i]) != lowerKey[i])
             return false;
     return true;
 }

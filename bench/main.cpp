@@ -86,9 +86,11 @@ int main(int argc, char** argv)
     reporter.SetErrorStream(&std::cerr);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    bench::runSuiteEnd();
 
     std::string text = reporter.table();
     std::printf("\n%s", text.c_str());
+    std::fflush(stdout);
     if (!tableOut.empty())
         std::ofstream(tableOut) << text;
     return 0;

@@ -102,8 +102,7 @@ void setRow(QSqlTableModel& m, const SalesColumns& col, int row, const SaleValue
 
 void registerWrite(const std::string& name, WriteKind kind, int rows, Layout layout)
 {
-    // One repetition above 10 000 rows: submitAll of 100 000 updates alone takes half a minute.
-    addCase({name, rows, Subject::Peer, Metric::Seconds, rows > 10000 ? 1 : 3}, Timing::Manual, [=](benchmark::State& state) {
+    addCase({name, rows, Subject::Peer, Metric::Seconds, 3}, Timing::Manual, [=](benchmark::State& state) {
         LedgerShape shape = shapeForSize(rows, layout);
         auto file = ledgerFile(shape);
         WriteWorkload w = makeWorkload(kind, rows, shape);
@@ -171,6 +170,12 @@ QSqlTableModel& loadedStock(int rows)
     static int loadedRows = -1;
     static std::unique_ptr<PeerConnection> connection;
     static std::unique_ptr<QSqlTableModel> model;
+    if (loadedRows < 0)
+        atSuiteEnd([] {
+            model.reset();
+            connection.reset();
+            loadedRows = -1;
+        });
     if (loadedRows != rows) {
         model.reset();
         connection = std::make_unique<PeerConnection>(ledgerFile(shapeForSize(rows, Layout::Plain)));
@@ -243,13 +248,12 @@ void registerPeerCases(const Plan& plan)
         registerLoad(names::kLoadSalesKeyed, rows, Layout::KeyIndexes);
         registerFreshLoad(Subject::Peer, "peer", rows);
     }
-    // Not at 1 000 000 rows: submitAll of a million updates would take minutes per repetition.
-    for (int rows : plan.sizes) {
-        if (rows > 100000)
-            continue;
-        registerWrite(names::kWriteInserts, WriteKind::Inserts, rows, Layout::KeyIndexes);
-        registerWrite(names::kWriteUpdates, WriteKind::Updates, rows, Layout::KeyIndexes);
-        registerWrite(names::kWriteMix, WriteKind::Mix, rows, Layout::KeyIndexes);
+    // At 10 000 rows only: taking the edits into the model's cache (setData, insertRows) already costs
+    // 20 s of CPU there for 10 000 updates and grows faster than the count, so 100 000 would take hours.
+    if (plan.has(10000)) {
+        registerWrite(names::kWriteInserts, WriteKind::Inserts, 10000, Layout::KeyIndexes);
+        registerWrite(names::kWriteUpdates, WriteKind::Updates, 10000, Layout::KeyIndexes);
+        registerWrite(names::kWriteMix, WriteKind::Mix, 10000, Layout::KeyIndexes);
     }
     if (plan.has(10000))
         registerWrite(names::kWriteUpdatesNoKey, WriteKind::Updates, 10000, Layout::CustIndex);

@@ -91,8 +91,9 @@ void registerLoad(const std::string& name, int rows, Layout layout)
 
 void registerWrite(const std::string& name, WriteKind kind, int rows, Layout layout)
 {
-    // Without an ID index every statement scans the table: seconds per repetition.
-    int repetitions = name == names::kWriteUpdatesNoKey ? 3 : 0;
+    // Seconds per repetition: without an ID index every statement scans the table, and at 1 000 000
+    // rows every insertion lands on a random page of the custID index.
+    int repetitions = name == names::kWriteUpdatesNoKey ? 3 : rows >= 1000000 ? 1 : 0;
     addCase({name, rows, Subject::Project, Metric::Seconds, repetitions}, Timing::Manual, [=](benchmark::State& state) {
         LedgerShape shape = shapeForSize(rows, layout);
         auto file = ledgerFile(shape);
@@ -162,6 +163,11 @@ TSqliteTable& loadedStock(int rows)
 {
     static int loadedRows = -1;
     static std::unique_ptr<Table> table;
+    if (loadedRows < 0)
+        atSuiteEnd([] {
+            table.reset();
+            loadedRows = -1;
+        });
     if (loadedRows != rows) {
         table.reset();
         table = std::make_unique<Table>("TStock", "stock", ledgerFile(shapeForSize(rows, Layout::Plain)));

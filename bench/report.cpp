@@ -2,10 +2,12 @@
 #include "report.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 #include <set>
+#include <unistd.h>
 
 namespace bench {
 namespace {
@@ -52,10 +54,27 @@ std::string formatRatio(std::optional<double> a, std::optional<double> b)
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
+double wallNow()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
+
+// Colours only on a terminal; the lines go to stderr.
+TableReporter::TableReporter() : ConsoleReporter(::isatty(2) ? OO_ColorTabular : OO_Tabular), m_start(wallNow()) {}
 
 void TableReporter::ReportRuns(const std::vector<Run>& runs)
 {
+    // Everything since the last report was spent on this case, file generation included.
+    double now = wallNow();
+    if (m_lastReport == 0)
+        m_lastReport = m_start;
+    if (!runs.empty())
+        if (const CaseInfo* info = findCase(runs.front().run_name.function_name))
+            m_wallBySize[info->rows] += now - m_lastReport;
+    m_lastReport = now;
+
     for (const Run& run : runs) {
         if (run.run_type != Run::RT_Iteration)
             continue;
@@ -175,6 +194,13 @@ std::string TableReporter::table() const
                formatValue(limit, metric) + " | " + formatValue(peer, metric) + " | " + formatRatio(project, limit) +
                " | " + formatRatio(peer, project) + " | " + target + " |\n";
     }
+    out += "\nWall time of this run per size (set-up and file generation included):";
+    for (const auto& [rows, seconds] : m_wallBySize) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, " %d rows %.0f s;", rows, seconds);
+        out += buf;
+    }
+    out += "\n";
     return out;
 }
 

@@ -16,6 +16,7 @@ namespace bench {
 // Passes every run on to the console and keeps the values for the table.
 class TableReporter : public benchmark::ConsoleReporter {
 public:
+    TableReporter();
     void ReportRuns(const std::vector<Run>& runs) override;
     // Markdown, so the same text serves the terminal and docs/performance.md.
     std::string table() const;
@@ -24,7 +25,10 @@ private:
     using Key = std::tuple<std::string, int, Subject>;
     std::map<Key, std::vector<double>> m_values;
     std::map<Key, std::string> m_errors;
-    std::map<Key, double> m_allocations;  // heap allocations per iteration, where a case counts them
+    std::map<Key, double> m_allocations;
+    std::map<int, double> m_wallBySize;  // seconds of the run spent on each size, set-up included
+    double m_start = 0;
+    double m_lastReport = 0;  // heap allocations per iteration, where a case counts them
 };
 
 }  // namespace bench

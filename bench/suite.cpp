@@ -45,11 +45,13 @@ std::size_t orderOf(const std::string& caseName)
 void registerOne(const CaseInfo& info, Timing timing, std::function<void(benchmark::State&)> body)
 {
     std::string name = info.caseName + "/" + subjectName(info.subject) + "/" + std::to_string(info.rows);
-    byName()[name] = cases().size();
-    cases().push_back(info);
-    cases().back().timing = timing;
+    if (!byName().count(name)) {
+        byName()[name] = cases().size();
+        cases().push_back(info);
+        cases().back().timing = timing;
+    }
     auto* b = benchmark::RegisterBenchmark(name.c_str(), [body](benchmark::State& state) { body(state); });
-    b->Repetitions(info.repetitions > 0 ? info.repetitions : repetitionsFor(info.rows))->Unit(benchmark::kMillisecond);
+    b->Unit(benchmark::kMillisecond);
     if (timing == Timing::Manual)
         b->Iterations(1)->UseManualTime();
     else
@@ -108,9 +110,27 @@ void registerAll()
         };
         return key(a) < key(b);
     });
-    for (PendingCase& p : pending())
-        registerOne(p.info, p.timing, std::move(p.body));
-    pending().clear();
+    // The repetitions of one row of the table take turns between the subjects, so a change in the
+    // machine's load during the row falls on all of them alike.
+    auto& list = pending();
+    for (std::size_t first = 0; first < list.size();) {
+        std::size_t last = first;
+        while (last < list.size() && list[last].info.caseName == list[first].info.caseName &&
+               list[last].info.rows == list[first].info.rows)
+            ++last;
+        auto repetitions = [](const CaseInfo& info) {
+            return info.repetitions > 0 ? info.repetitions : repetitionsFor(info.rows);
+        };
+        int most = 0;
+        for (std::size_t k = first; k < last; ++k)
+            most = std::max(most, repetitions(list[k].info));
+        for (int r = 0; r < most; ++r)
+            for (std::size_t k = first; k < last; ++k)
+                if (r < repetitions(list[k].info))
+                    registerOne(list[k].info, list[k].timing, list[k].body);
+        first = last;
+    }
+    list.clear();
 }
 
 void registerFreshLoad(Subject subject, const std::string& mode, int rows)
@@ -124,6 +144,23 @@ void registerFreshLoad(Subject subject, const std::string& mode, int rows)
                 state.SkipWithError("the child loaded another row count");
         }
     });
+}
+
+namespace {
+std::vector<std::function<void()>>& releasers()
+{
+    static std::vector<std::function<void()>> list;
+    return list;
+}
+}  // namespace
+
+void atSuiteEnd(std::function<void()> release) { releasers().push_back(std::move(release)); }
+
+void runSuiteEnd()
+{
+    for (auto& release : releasers())
+        release();
+    releasers().clear();
 }
 
 const CaseInfo* findCase(const std::string& benchmarkName)

@@ -52,6 +52,11 @@ int repetitionsFor(int rows);
 // faults included, which the repeated in-process loads mostly reuse.
 void registerFreshLoad(Subject subject, const std::string& mode, int rows);
 
+// Tables a subject keeps loaded between cases are released here before main returns: Qt's SQL
+// connections must not outlive the application object.
+void atSuiteEnd(std::function<void()> release);
+void runSuiteEnd();
+
 // Each subject registers its cases for the plan's sizes.
 void registerLimitCases(const Plan& plan);
 void registerPeerCases(const Plan& plan);
