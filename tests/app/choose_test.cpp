@@ -95,6 +95,8 @@ protected:
         return all;
     }
 
+    // An unexpected box is answered too, so a failing case fails instead of waiting for a person.
+    MessageBoxAnswerer anyBox;
     TempLedger ledger;
     LedgerFile file{ledger.dbPath().toStdString()};
     std::unique_ptr<TfMain> window;

@@ -181,6 +181,10 @@ bool MessageBoxAnswerer::eventFilter(QObject* watched, QEvent* event)
     for (QAbstractButton* button : box->buttons())
         seen.buttons << button->text().remove(QLatin1Char('&'));
     m_seen.push_back(seen);
+    // Several answerers may watch one box; it is answered once.
+    if (box->property("answerScheduled").toBool())
+        return false;
+    box->setProperty("answerScheduled", true);
     QMetaObject::invokeMethod(
         box,
         [box] {

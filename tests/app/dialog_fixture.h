@@ -92,6 +92,7 @@ struct CountingLink : TDataLink {
 
 // While alive, answers every message box as soon as it is shown, with its default button or else its
 // first one, and keeps what each showed: the program's boxes ("MessageDlg") and the error box ("ErrorBox").
+// Several may be alive at once; each sees every box, which is answered once.
 class MessageBoxAnswerer : public QObject {
 public:
     struct Seen {

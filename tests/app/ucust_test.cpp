@@ -46,6 +46,8 @@ protected:
         return whileShown(*dlg, [this] { return dlg->ShowModalCust(); }, std::move(act));
     }
 
+    // An unexpected box is answered too, so a failing case fails instead of waiting for a person.
+    MessageBoxAnswerer anyBox;
     Ledger ledger;
     std::unique_ptr<TcustDlg> dlg;
 };

@@ -51,6 +51,8 @@ protected:
         return whileShown(*dlg, [this] { return dlg->ShowModalParts(); }, std::move(act));
     }
 
+    // An unexpected box is answered too, so a failing case fails instead of waiting for a person.
+    MessageBoxAnswerer anyBox;
     Ledger ledger;
     std::unique_ptr<TsearchDlg> dlg;
 };
