@@ -140,7 +140,7 @@ void TDBEdit::showField()
     setModified(false);
 }
 
-bool TDBEdit::beginChange()
+bool TDBEdit::beginChange(bool beforeChange)
 {
     if (!canEdit())
         return false;
@@ -155,7 +155,8 @@ bool TDBEdit::beginChange()
     if (!started)
         return false;
     // Edit() on an empty data set appended a row: show its (empty) value before the key acts.
-    if (TField* field = Field(); field && !m_modified) {
+    // A change already made (a paste from the context menu) stays as it is.
+    if (TField* field = Field(); beforeChange && field && !m_modified) {
         const QString text = EditText(*field);
         if (text != this->text()) {
             m_showing = true;
@@ -231,7 +232,7 @@ void TDBEdit::onTextEdited(const QString& text)
         m_shownText = text;
         return;
     }
-    if (!isEditingState(m_link->DataSet()) && !beginChange()) {
+    if (!isEditingState(m_link->DataSet()) && !beginChange(false)) {
         Reset();
         return;
     }

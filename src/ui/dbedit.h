@@ -49,7 +49,8 @@ private:
     friend class Link;
 
     bool canEdit() const;
-    bool beginChange();           // puts the data set into edit state; false when no change is allowed
+    // Puts the data set into edit state; false when no change is allowed.
+    bool beginChange(bool beforeChange = true);
     void showField();             // display or edit text, by focus
     void onTextEdited(const QString& text);
     bool acceptsChar(QChar c) const;

@@ -1,6 +1,8 @@
 // The data-aware edit over the stock and sales data sets: showing, typing, handing over, Escape, modes.
 #include "dbedit.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -148,6 +150,18 @@ TEST_F(DBEditTest, UpperCaseAppliesToPastedTextOnlyWhereItWentIn)
     QTest::keyClicks(itemNum, QStringLiteral("a"));
     EXPECT_TRUE(itemNum->text().endsWith(QStringLiteral("A")));
     EXPECT_TRUE(itemNum->text().startsWith(QStringLiteral("w-1")));
+}
+
+TEST_F(DBEditTest, PastingFromTheContextMenuStartsAnEditAndKeepsThePastedText)
+{
+    open();
+    QApplication::clipboard()->setText(QStringLiteral("Q-7"));
+    itemNum->selectAll();
+    itemNum->paste();   // what the context menu's Paste does, without any key
+    EXPECT_EQ(stock().State(), TDataSetState::dsEdit);
+    EXPECT_EQ(itemNum->text(), QStringLiteral("Q-7"));
+    stock().Post();
+    EXPECT_EQ(stock().FieldByName("itemNum")->AsString(), "Q-7");
 }
 
 TEST_F(DBEditTest, TypingIntoAnEmptyDataSetAppendsARow)
