@@ -192,31 +192,45 @@ void TfMain::FormDestroy() {
         table->Close();
 }
 
-void TfMain::btnAddSaleClick() { TSales.Append(); }
+// The handlers below run from Qt's signals, which must not carry an exception out (Qt unwinds without
+// cleaning up, leaving the clicked button half released); so an error is shown in the application's
+// error box right here, as the application's own handler would show it.
 
-void TfMain::btnDelEntryClick() { TSales.Delete(); }
+void TfMain::btnAddSaleClick() {
+    Guarded([this] { TSales.Append(); });
+}
+
+void TfMain::btnDelEntryClick() {
+    Guarded([this] { TSales.Delete(); });
+}
 
 // A failed write keeps its changes pending, so the user can press Save again once the cause is gone.
 void TfMain::btnSaveEntryClick() {
-    if (!TSales.ApplyUpdates())
-        MessageDlg(QString::fromStdString(TSales.LastError()), mtError, mbOK);
+    Guarded([this] {
+        if (!TSales.ApplyUpdates())
+            MessageDlg(QString::fromStdString(TSales.LastError()), mtError, mbOK);
+    });
 }
 
 void TfMain::dgSalesEditButtonClick() {
-    if (searchDlg->ShowModalParts() != 1)
-        return;
-    TSales.Edit();
-    TSalesitemNum.SetAsString(searchDlg->GetPartNum().toStdString());
-    TSalesitem.SetAsString(TStockitem.AsString());
-    // As a double: the price is not rounded to what the currency display shows.
-    TSalesprice.SetAsFloat(TStockprice.AsFloat());
+    Guarded([this] {
+        if (searchDlg->ShowModalParts() != 1)
+            return;
+        TSales.Edit();
+        TSalesitemNum.SetAsString(searchDlg->GetPartNum().toStdString());
+        TSalesitem.SetAsString(TStockitem.AsString());
+        // As a double: the price is not rounded to what the currency display shows.
+        TSalesprice.SetAsFloat(TStockprice.AsFloat());
+    });
 }
 
 void TfMain::btnSelCustClick() {
-    const QString name = QString::fromStdString(TCustCustName.AsString());
-    custDlg->SetCust(name);
-    if (custDlg->ShowModalCust() != 1)
-        return;
-    TCust.Edit();
-    TCustCustName.SetAsString(custDlg->GetCust().toStdString());
+    Guarded([this] {
+        const QString name = QString::fromStdString(TCustCustName.AsString());
+        custDlg->SetCust(name);
+        if (custDlg->ShowModalCust() != 1)
+            return;
+        TCust.Edit();
+        TCustCustName.SetAsString(custDlg->GetCust().toStdString());
+    });
 }

@@ -515,6 +515,7 @@ TEST_F(MainWindowTest, NewSaleTakesTheNumberOfTheDeletedHighestOneInTheSameTrans
     EXPECT_EQ(ledger.rows("SELECT ID, custID, item FROM sales WHERE ID = 4"), Rows({{"4", "2", "elderberry"}}));
 }
 
+// The error once unwound through the button's mouse release, which leaked the event (seen by LeakSanitizer).
 TEST_F(MainWindowTest, DeleteOnACustomerWithoutSalesShowsTheErrorBox) {
     TfMain& w = withLedger();
     click(w.ui->DBNavigator3->Button(TDBNavigator::nbLast));  // Cal has no sales
