@@ -2,7 +2,6 @@
 #include "application.h"
 
 #include <QMessageBox>
-#include <QPushButton>
 
 #include <cstdlib>
 #include <utility>
