@@ -2,6 +2,9 @@
 //   orvane_bench [--quick] [--sizes=10000,100000] [--table-out=FILE] [--benchmark_filter=...]
 // ORVANE_BENCH_QUICK=1 does what --quick does: the 10 000-row size only.
 #include <QCoreApplication>
+#ifdef ORVANE_BENCH_HAVE_UI
+#include <QApplication>
+#endif
 
 #include <cstdio>
 #include <malloc.h>
@@ -63,12 +66,21 @@ int main(int argc, char** argv)
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
 
     int qtArgc = 1;
+#ifdef ORVANE_BENCH_HAVE_UI
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(qtArgc, argv);
+#else
     QCoreApplication app(qtArgc, argv);
+#endif
 
     bench::registerLimitCases(plan);
     bench::registerPeerCases(plan);
 #ifdef ORVANE_BENCH_HAVE_DB
     bench::registerProjectCases(plan);
+#endif
+#ifdef ORVANE_BENCH_HAVE_UI
+    bench::registerGridCases(plan);
 #endif
     if (!memoryChild.empty())
         return bench::memoryChildMain(memoryChild, file, table);

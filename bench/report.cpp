@@ -164,6 +164,14 @@ std::string TableReporter::table() const
                 target += "; ";
             target += verdict(*peer / *project >= 3, "peer ≥ 3 × project");
         }
+        if (name == names::kScrollGrid && project && rows > 100) {
+            auto small = value(name, 100, Subject::Project);
+            if (small) {
+                char buf[96];
+                std::snprintf(buf, sizeof buf, "%.2f × the 100-row cost", *project / *small);
+                target = verdict(*project / *small <= 1.5, buf);
+            }
+        }
         if (auto it = m_allocations.find(Key{name, rows, Subject::Project}); it != m_allocations.end()) {
             char buf[96];
             std::snprintf(buf, sizeof buf, "%.3g allocations per call (0: no row copied)", it->second);

@@ -14,9 +14,9 @@ BUILD="$ROOT/build-bench"
 quick="${ORVANE_BENCH_QUICK:-0}"
 for arg in "$@"; do [ "$arg" = "--quick" ] && quick=1; done
 
-# The program itself is needed only for the start-up measurement.
+# The widgets layer serves the grid case, the program the start-up measurement.
 gui=OFF
-if [ "$quick" = "0" ] && [ -f "$ROOT/src/app/main.cpp" ]; then gui=ON; fi
+if [ -f "$ROOT/src/ui/CMakeLists.txt" ]; then gui=ON; fi
 orvane_build "$BUILD" -DCMAKE_BUILD_TYPE=Release -DORVANE_BENCH=ON -DORVANE_TESTS=OFF -DORVANE_GUI=$gui
 
 TABLE="$BUILD/bench-table.md"

@@ -93,7 +93,7 @@ const std::vector<std::string>& caseOrder()
     using namespace names;
     static const std::vector<std::string> order = {
         kLoadSales, kLoadSalesKeyed, kLoadSalesFresh, kWriteInserts, kWriteUpdates, kWriteMix, kWriteUpdatesNoKey, kTakeRows,
-        kLocateStart, kLocateMiddle, kLocateNone, kMovePlain, kMoveIndex, kMoveIdIndex, kMoveKeyed, kMemory, kMemoryCopy};
+        kLocateStart, kLocateMiddle, kLocateNone, kMovePlain, kMoveIndex, kMoveIdIndex, kMoveKeyed, kMemory, kMemoryCopy, kScrollGrid};
     return order;
 }
 

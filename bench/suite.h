@@ -61,6 +61,7 @@ void runSuiteEnd();
 void registerLimitCases(const Plan& plan);
 void registerPeerCases(const Plan& plan);
 void registerProjectCases(const Plan& plan);  // empty when the data set layer is not built
+void registerGridCases(const Plan& plan);     // needs the widgets layer
 
 // A stopwatch for manually timed cases. It counts the CPU time of the calling thread: the machines
 // are shared, and on files in memory the work is all CPU, so wall time adds only others' noise.
@@ -92,6 +93,7 @@ inline const std::string kMoveIndex = "D customer move (custID index)";
 inline const std::string kMoveIdIndex = "D customer move (custID + ID indexes)";
 inline const std::string kMoveKeyed = "D customer move (index + INTEGER PRIMARY KEY)";
 inline const std::string kMemory = "E memory of stock table (B/row)";
+inline const std::string kScrollGrid = "F scroll the stock grid a page and paint";
 inline const std::string kMemoryCopy = "E memory, plain vector copy (B/row)";
 }  // namespace names
 
