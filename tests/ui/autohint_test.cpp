@@ -115,6 +115,9 @@ TEST_F(AutoHintTest, RealPointerMovesChangeTheText)
     EXPECT_EQ(shown(), QString());
     QTest::mouseMove(inner, QPoint(5, 5));
     EXPECT_EQ(shown(), QStringLiteral("Click Item Number Button to Select Item"));
+    // Without a data source every navigator button is disabled; the hint shows all the same.
+    QTest::mouseMove(navigator->Button(TDBNavigator::nbPost), QPoint(5, 5));
+    EXPECT_EQ(shown(), QStringLiteral("Post"));
 }
 
 TEST_F(AutoHintTest, LeavingAChildShowsItsParentsHint)
