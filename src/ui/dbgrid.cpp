@@ -66,6 +66,8 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDBGridModel
 
 TDBGrid::~TDBGrid()
 {
+    // The base destructors move the focus off the cell editor; the slot must not run on a half-gone grid.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     m_model->SetDataSource(nullptr);
 }
 

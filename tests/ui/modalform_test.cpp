@@ -47,6 +47,7 @@ void whenShown(Dialog& dialog, std::function<void()> step)
             QTimer::singleShot(0, *poll);
             return;
         }
+        *poll = nullptr;  // the function holds itself; let it go once done
         step();
     };
     QTimer::singleShot(0, *poll);
