@@ -40,9 +40,13 @@ constexpr const char* kLedgerRows =
 class StatementLog {
 public:
     explicit StatementLog(sqlite3* db) : m_db(db) {
-        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementLog::onStatement, this);
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT | SQLITE_TRACE_CLOSE, &StatementLog::onStatement, this);
     }
-    ~StatementLog() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    // A log may outlive its connection (the window closed while the log looked on): then it is gone.
+    ~StatementLog() {
+        if (m_db)
+            sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+    }
     const std::vector<std::string>& statements() const { return m_statements; }
     int count(const std::string& prefix) const {
         int n = 0;
@@ -71,7 +75,11 @@ private:
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return s;
     }
-    static int onStatement(unsigned, void* self, void* stmt, void*) {
+    static int onStatement(unsigned event, void* self, void* stmt, void*) {
+        if (event == SQLITE_TRACE_CLOSE) {
+            static_cast<StatementLog*>(self)->m_db = nullptr;
+            return 0;
+        }
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
         static_cast<StatementLog*>(self)->m_statements.emplace_back(sql ? sql : "");
         return 0;

@@ -335,7 +335,8 @@ TEST_F(CustDlgTest, EnterAndEscapePressNeitherButton)
     open({"Alpha"});
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
         for (QWidget* target : std::initializer_list<QWidget*>{dlg->ui->pnlCust, dlg->ui->edSearch}) {
-            SCOPED_TRACE(QTest::toString(key));
+            const std::unique_ptr<char[]> keyName(QTest::toString(key));  // toString hands over a new[] string
+            SCOPED_TRACE(keyName.get());
             SCOPED_TRACE(target->objectName().toStdString());
             bool stillOpen = false;
             EXPECT_EQ(show([&] {
