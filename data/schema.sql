@@ -30,3 +30,9 @@ CREATE TABLE stock (
 
 -- The sales list is reloaded for every customer the user moves to.
 CREATE INDEX salesCustID ON sales (custID);
+
+-- Ordinary indexes, so ID stays a plain INTEGER: every load and every customer move reads the largest ID,
+-- and every saved update or deletion finds its row by ID; without them each of these reads the whole table.
+CREATE INDEX custByID ON cust (ID);
+CREATE INDEX salesByID ON sales (ID);
+CREATE INDEX stockByID ON stock (ID);

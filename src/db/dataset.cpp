@@ -381,11 +381,18 @@ bool TDataSet::Locate(std::string_view fieldName, std::string_view key, TLocateO
     const std::size_t size = field->Size() > 0 ? std::size_t(field->Size()) : std::string_view::npos;
     const int rows = m_rows->size();
     std::string converted;
+    // Most rows differ from the key in their first byte: when that byte of the key is ASCII, a row whose
+    // first byte folds to something else is passed over without a call.
+    const bool quickReject = partial && isString && !key.empty() && static_cast<unsigned char>(key[0]) < 0x80;
+    const auto foldByte = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : int(c); };
+    const int keyFirst = quickReject ? foldByte(static_cast<unsigned char>(key[0])) : 0;
     for (int row = 0; row < rows; ++row) {
         auto raw = m_rows->value(row, column);
         if (!raw)
             continue;
         std::string_view value = *raw;
+        if (quickReject && (value.empty() || foldByte(static_cast<unsigned char>(value[0])) != keyFirst))
+            continue;
         if (isString) {
             if (value.size() > size)
                 value = orvane::db::cutUtf8(value, size);

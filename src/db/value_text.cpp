@@ -229,6 +229,14 @@ bool equalsNoCase(std::string_view a, std::string_view b)
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < a.size() && j < b.size()) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[j]);
+        if ((x | y) < 0x80) { // both ASCII: field names nearly always are
+            if (foldAscii(x) != foldAscii(y))
+                return false;
+            ++i, ++j;
+            continue;
+        }
         if (foldCase(decode(a, i)) != foldCase(decode(b, j)))
             return false;
     }
