@@ -16,9 +16,7 @@
 #include "value_text.h"
 
 #include <QFont>
-#include <QGuiApplication>
 #include <QPalette>
-#include <QScreen>
 
 #include <string>
 
@@ -28,23 +26,9 @@ namespace {
 
 constexpr const char* kNameField = "CustName";
 
-// Fixed size: a system menu with the close box, and minimise, but no maximise.
-constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
-
-// Before the first showing the frame is not known yet, so that one is centred by its client area.
-void centreOnScreen(QWidget& window) {
-    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = window.frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window.move(frame.topLeft());
-}
-
 }  // namespace
 
-TcustDlg::TcustDlg(QWidget* parent) : TForm(parent, kWindowFlags), ui(new Ui::TcustDlg) {
+TcustDlg::TcustDlg(QWidget* parent) : TForm(parent, kFixedDialogFlags), ui(new Ui::TcustDlg) {
     ui->setupUi(this);
     // The form format keeps font sizes in points only; the grid titles are 13 pixels high.
     QFont titleFont(QStringLiteral("Serif"));
@@ -58,7 +42,7 @@ TcustDlg::~TcustDlg() { delete ui; }
 
 int TcustDlg::ShowModalCust() {
     setWindowTitle(QStringLiteral("Select Customer Name"));
-    centreOnScreen(*this);
+    CentreOnScreen();
     ui->pnlCust->setFocus();  // every opening starts on the panel, not on the button that closed the last one
     return ShowModal();
 }

@@ -15,9 +15,7 @@
 #include "messagedlg.h"
 
 #include <QFont>
-#include <QGuiApplication>
 #include <QPalette>
-#include <QScreen>
 
 TsearchDlg* searchDlg = nullptr;
 
@@ -25,23 +23,9 @@ namespace {
 
 constexpr const char* kPartField = "itemNum";
 
-// Fixed size: a system menu with the close box, and minimise, but no maximise.
-constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
-
-// Before the first showing the frame is not known yet, so that one is centred by its client area.
-void centreOnScreen(QWidget& window) {
-    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = window.frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window.move(frame.topLeft());
-}
-
 }  // namespace
 
-TsearchDlg::TsearchDlg(QWidget* parent) : TForm(parent, kWindowFlags), ui(new Ui::TsearchDlg) {
+TsearchDlg::TsearchDlg(QWidget* parent) : TForm(parent, kFixedDialogFlags), ui(new Ui::TsearchDlg) {
     ui->setupUi(this);
     // The form format keeps font sizes in points only; the grid titles are 13 pixels high.
     QFont titleFont(QStringLiteral("Serif"));
@@ -56,7 +40,7 @@ TsearchDlg::~TsearchDlg() { delete ui; }
 // Opens on whatever stock row is current; the cursor is not positioned first.
 int TsearchDlg::ShowModalParts() {
     setWindowTitle(QStringLiteral("Select Item Number"));
-    centreOnScreen(*this);
+    CentreOnScreen();
     ui->pnlParts->setFocus();  // every opening starts on the panel, not on the button that closed the last one
     return ShowModal();
 }

@@ -8,6 +8,11 @@
 class TForm : public QDialog {
     Q_OBJECT
 public:
+    // A fixed-size dialog: a system menu with the close box, and minimise, but no maximise.
+    static constexpr Qt::WindowFlags kFixedDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint
+        | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+        | Qt::WindowCloseButtonHint;
+
     explicit TForm(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
     ~TForm() override;
 
@@ -20,6 +25,9 @@ public:
     // Every QPushButton with a dynamic int property "modalResult" sets that result when clicked;
     // no push button is a default one. Call after setupUi; safe to call again.
     void BindModalButtons();
+
+    // Centres the window's frame on its screen (before the first showing, by its client area).
+    void CentreOnScreen();
 
     void done(int result) override;
     void reject() override;     // the close box: mrCancel
