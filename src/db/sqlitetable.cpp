@@ -717,6 +717,8 @@ bool TSqliteTable::HasPendingChanges() const
 std::int64_t TSqliteTable::NextKey() const { return m_impl->nextKey; }
 sqlite3* TSqliteTable::Handle() const { return m_impl->db.get(); }
 
+bool TSqliteTable::ReadOnly() const { return Handle() && sqlite3_db_readonly(Handle(), "main") == 1; }
+
 void TSqliteTable::InternalOpen()
 {
     m_impl->open();

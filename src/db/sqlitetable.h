@@ -57,6 +57,9 @@ public:
 
     // The data set's own connection (nullptr before the first opening), for diagnostics and tests.
     sqlite3* Handle() const;
+    // The file could be opened for reading only (another program made it read-only); writes will fail
+    // with SQLite's read-only message and stay pending.
+    bool ReadOnly() const;
 
 protected:
     void InternalOpen() override;

@@ -116,7 +116,7 @@ TEST_F(Hardening, ReadOnlyFileIsToldAtWriteAndKeepsTheChange)
         try {
             Ledger l(path);
             l.open();
-            check(sqlite3_db_readonly(l.TStock.Handle(), "main") == 1, "the connection is not read-only");
+            check(l.TStock.ReadOnly(), "the read-only file was not recognised at open");
             l.TStock.First();
             l.TStock.Edit();
             l.TStock.FieldByName("price")->SetAsFloat(13.75);
