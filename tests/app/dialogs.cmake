@@ -17,8 +17,9 @@ if(TARGET orvane_dialogs)
     set_target_properties(app_${_test} PROPERTIES ${_no_uic})
     gtest_discover_tests(app_${_test}
       TEST_PREFIX "app."
+      NO_PRETTY_VALUES
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+      PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 120)
   endforeach()
 
   if(TARGET orvane_app AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/choose_test.cpp)
@@ -28,7 +29,8 @@ if(TARGET orvane_dialogs)
     set_target_properties(app_choose_test PROPERTIES ${_no_uic})
     gtest_discover_tests(app_choose_test
       TEST_PREFIX "app."
+      NO_PRETTY_VALUES
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+      PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 120)
   endif()
 endif()
