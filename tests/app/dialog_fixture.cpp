@@ -120,29 +120,16 @@ void LedgerFile::addSale(int id, int custID, const Value& itemNum, const Value& 
          {itemNum, std::to_string(id), std::to_string(custID), saleDate, shipDate, item, price});
 }
 
-Ledger::Ledger() : file(dir.filePath(QStringLiteral("ov.db3")).toStdString())
+LedgerFolder::LedgerFolder() : file(dir.filePath(QStringLiteral("ov.db3")).toStdString())
 {
     file.createTables();
-    for (TSqliteTable* ds : {&TCust, &TSales, &TStock}) {
-        const std::string table = ds == &TCust ? "cust" : ds == &TSales ? "sales" : "stock";
-        ds->SetFileName(file.path());
-        ds->SetTableName(table);
-        ds->SetSQL("Select * from " + table + ";");
-        ds->SetPrimaryKey("ID");
-        ds->SetAutoIncrementKey(true);
-        ds->SetSaveOnClose(true);
-        ds->SetSaveOnRefetch(true);
-    }
-    TSales.SetMasterSource(&dsCust);
-    TSales.SetMasterFields("ID");
-    TSales.SetIndexFieldNames("CustID");
 }
+
+Ledger::Ledger() : ProgramDataSets(file.path()) {}
 
 Ledger::~Ledger()
 {
-    TCust.Close();
-    TSales.Close();
-    TStock.Close();
+    close();
     for (const auto& [name, source] : {std::pair{"fMain.dsCust", &dsCust}, std::pair{"fMain.dsSales", &dsSales},
                                        std::pair{"fMain.dsStock", &dsStock}})
         if (FindDataSource(QString::fromLatin1(name)) == source)
@@ -154,9 +141,7 @@ void Ledger::open()
     RegisterDataSource(QStringLiteral("fMain.dsCust"), &dsCust);
     RegisterDataSource(QStringLiteral("fMain.dsSales"), &dsSales);
     RegisterDataSource(QStringLiteral("fMain.dsStock"), &dsStock);
-    TCust.Open();
-    TSales.Open();
-    TStock.Open();
+    ProgramDataSets::open();
 }
 
 MessageBoxAnswerer::MessageBoxAnswerer() { qApp->installEventFilter(this); }

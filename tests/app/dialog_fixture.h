@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "datasource.h"
-#include "field.h"
-#include "sqlitetable.h"
+#include "program_datasets.h"
 
 using Value = std::optional<std::string>;
 using Row = std::vector<Value>;
@@ -39,42 +37,19 @@ private:
     std::string m_path;
 };
 
-// The main window's data sets as it sets them, on a fresh file; nothing is open until open().
-struct Ledger {
-    Ledger();
-    ~Ledger();
-    Ledger(const Ledger&) = delete;
-    Ledger& operator=(const Ledger&) = delete;
-
-    void open();   // opens TCust, TSales, TStock and registers dsCust and dsStock as the main window's
-
+// The fresh folder and file a ledger lives in; made before the data sets that open it.
+struct LedgerFolder {
+    LedgerFolder();
     QTemporaryDir dir;
     LedgerFile file;
+};
 
-    TSqliteTable TCust{"TCust"};
-    TSqliteTable TSales{"TSales"};
-    TSqliteTable TStock{"TStock"};
-    TDataSource dsCust{&TCust};
-    TDataSource dsSales{&TSales};
-    TDataSource dsStock{&TStock};
+// The main window's data sets as it sets them, on a fresh file; nothing is open until open().
+struct Ledger : LedgerFolder, ProgramDataSets {
+    Ledger();
+    ~Ledger();
 
-    TAutoIncField TCustID{&TCust, "TCustID", "ID"};
-    TStringField TCustCustName{&TCust, "TCustCustName", "CustName"};
-    TStringField TCustAddr{&TCust, "TCustAddr", "Addr"};
-    TStringField TCustSuburb{&TCust, "TCustSuburb", "Suburb"};
-    TStringField TCustpostCode{&TCust, "TCustpostCode", "postCode"};
-    TStringField TCustcustState{&TCust, "TCustcustState", "custState"};
-    TStringField TSalesitemNum{&TSales, "TSalesitemNum", "itemNum"};
-    TAutoIncField TSalesID{&TSales, "TSalesID", "ID"};
-    TLongintField TSalescustID{&TSales, "TSalescustID", "custID"};
-    TDateField TSalessaleDate{&TSales, "TSalessaleDate", "saleDate"};
-    TDateField TSalesshipDate{&TSales, "TSalesshipDate", "shipDate"};
-    TStringField TSalesitem{&TSales, "TSalesitem", "item"};
-    TFloatField TSalesprice{&TSales, "TSalesprice", "price"};
-    TAutoIncField TStockID{&TStock, "TStockID", "ID"};
-    TStringField TStockitem{&TStock, "TStockitem", "item"};
-    TFloatField TStockprice{&TStock, "TStockprice", "price"};
-    TStringField TStockitemNum{&TStock, "TStockitemNum", "itemNum"};
+    void open();   // opens TCust, TSales, TStock and registers dsCust and dsStock as the main window's
 };
 
 // Counts what a data set tells its followers.

@@ -42,46 +42,6 @@ int StatementLog::count(const std::string& kind) const
     return n;
 }
 
-void configure(TSqliteTable& table, const std::string& path, const std::string& tableName)
-{
-    table.SetFileName(path);
-    table.SetTableName(tableName);
-    table.SetSQL("Select * from " + tableName + ";");
-    table.SetPrimaryKey("ID");
-    table.SetAutoIncrementKey(true);
-    table.SetSaveOnClose(true);
-    table.SetSaveOnRefetch(true);
-}
-
-Ledger::Ledger(const std::string& path)
-{
-    configure(TCust, path, "cust");
-    configure(TSales, path, "sales");
-    configure(TStock, path, "stock");
-    dsCust.SetDataSet(&TCust);
-    dsSales.SetDataSet(&TSales);
-    dsStock.SetDataSet(&TStock);
-    TSales.SetMasterSource(&dsCust);
-    TSales.SetMasterFields("ID");
-    TSales.SetIndexFieldNames("CustID");
-    TSalesprice.SetCurrency(true);
-    TStockprice.SetCurrency(true);
-}
-
-Ledger::~Ledger()
-{
-    TCust.Close();
-    TSales.Close();
-    TStock.Close();
-}
-
-void Ledger::open()
-{
-    TCust.Open();
-    TSales.Open();
-    TStock.Open();
-}
-
 void DbTest::SetUp()
 {
     std::string templ = (std::filesystem::temp_directory_path() / "orvane-db-XXXXXX").string();

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "datasource.h"
-#include "sqlitetable.h"
+#include "program_datasets.h"
 
 using Cell = std::optional<std::string>;
 using Rows = std::vector<std::vector<Cell>>;
@@ -28,41 +27,7 @@ public:
 };
 
 // The three data sets with the program's settings and persistent fields.
-struct Ledger {
-    explicit Ledger(const std::string& path);
-    ~Ledger();
-    void open();
-
-    TSqliteTable TCust{"TCust"};
-    TSqliteTable TSales{"TSales"};
-    TSqliteTable TStock{"TStock"};
-    TDataSource dsCust;
-    TDataSource dsSales;
-    TDataSource dsStock;
-
-    TAutoIncField TCustID{&TCust, "TCustID", "ID"};
-    TStringField TCustCustName{&TCust, "TCustCustName", "CustName"};
-    TStringField TCustAddr{&TCust, "TCustAddr", "Addr"};
-    TStringField TCustSuburb{&TCust, "TCustSuburb", "Suburb"};
-    TStringField TCustpostCode{&TCust, "TCustpostCode", "postCode"};
-    TStringField TCustcustState{&TCust, "TCustcustState", "custState"};
-
-    TStringField TSalesitemNum{&TSales, "TSalesitemNum", "itemNum"};
-    TAutoIncField TSalesID{&TSales, "TSalesID", "ID"};
-    TLongintField TSalescustID{&TSales, "TSalescustID", "custID"};
-    TDateField TSalessaleDate{&TSales, "TSalessaleDate", "saleDate"};
-    TDateField TSalesshipDate{&TSales, "TSalesshipDate", "shipDate"};
-    TStringField TSalesitem{&TSales, "TSalesitem", "item"};
-    TFloatField TSalesprice{&TSales, "TSalesprice", "price"};
-
-    TAutoIncField TStockID{&TStock, "TStockID", "ID"};
-    TStringField TStockitem{&TStock, "TStockitem", "item"};
-    TFloatField TStockprice{&TStock, "TStockprice", "price"};
-    TStringField TStockitemNum{&TStock, "TStockitemNum", "itemNum"};
-};
-
-// Sets up a table data set the way the program does, without persistent fields.
-void configure(TSqliteTable& table, const std::string& path, const std::string& tableName);
+using Ledger = ProgramDataSets;
 
 class DbTest : public ::testing::Test {
 public:
