@@ -122,6 +122,7 @@ struct TSqliteTable::Impl {
     std::string indexFieldNames;
     int busyTimeout = 5000;
     std::string lastError;
+    int lastErrorCode = 0;
 
     Connection db;
     // Statements kept across loads (a master move reuses them); each is reset after use.
@@ -489,9 +490,10 @@ struct TSqliteTable::Impl {
         releaseIfUnused(row);
     }
 
-    bool fail(std::string text)
+    bool fail(std::string text, int rc)
     {
         lastError = std::move(text);
+        lastErrorCode = rc;
         return false;
     }
 
@@ -502,12 +504,13 @@ struct TSqliteTable::Impl {
         const std::size_t total = deletions.size() + liveUpdates + liveInsertions;
         if (total == 0) {
             lastError.clear();
+            lastErrorCode = SQLITE_OK;
             return true;
         }
         if (keyColumn < 0 && (!deletions.empty() || liveUpdates > 0))
-            return fail(name() + " : SQLITE_ERROR - no key column \"" + primaryKey + "\" to find rows by");
+            return fail(name() + " : SQLITE_ERROR - no key column \"" + primaryKey + "\" to find rows by", SQLITE_ERROR);
         if (!db)
-            return fail(name() + " : " + kInactiveDataSet);
+            return fail(name() + " : " + kInactiveDataSet, SQLITE_MISUSE);
 
         sqlite3* connection = db.get();
         const auto& columns = self.Columns();
@@ -574,7 +577,7 @@ struct TSqliteTable::Impl {
                     std::string text = sqliteErrorText(name(), connection, rc);
                     rollback();
                     finish();
-                    return fail(std::move(text));
+                    return fail(std::move(text), rc);
                 }
                 std::size_t d = doneDeletions, u = doneUpdates, i = doneInsertions;
                 int statements = 0;
@@ -611,7 +614,7 @@ struct TSqliteTable::Impl {
                         sqlite3_reset(stmt);
                         rollback();
                         finish();
-                        return fail(std::move(text));
+                        return fail(std::move(text), rc);
                     }
                     sqlite3_reset(stmt);
                     ++statements;
@@ -621,7 +624,7 @@ struct TSqliteTable::Impl {
                     std::string text = sqliteErrorText(name(), connection, rc);
                     rollback();
                     finish();
-                    return fail(std::move(text));
+                    return fail(std::move(text), rc);
                 }
                 for (std::size_t k = doneUpdates; k < u; ++k)
                     markWritten(updates[k]);
@@ -633,12 +636,14 @@ struct TSqliteTable::Impl {
             }
         } catch (const EDatabaseError& e) {
             // A statement that would not prepare (a table or column gone): nothing of this batch is written.
+            const int rc = sqlite3_errcode(connection);
             rollback();
             finish();
-            return fail(e.what());
+            return fail(e.what(), rc != SQLITE_OK ? rc : SQLITE_ERROR);
         }
         finish();
         lastError.clear();
+        lastErrorCode = SQLITE_OK;
         return true;
     }
 };
@@ -707,6 +712,7 @@ bool TSqliteTable::ApplyUpdates()
 }
 
 const std::string& TSqliteTable::LastError() const { return m_impl->lastError; }
+int TSqliteTable::LastErrorCode() const { return m_impl->lastErrorCode; }
 std::size_t TSqliteTable::PendingDeletions() const { return m_impl->deletions.size(); }
 std::size_t TSqliteTable::PendingUpdates() const { return m_impl->liveUpdates; }
 std::size_t TSqliteTable::PendingInsertions() const { return m_impl->liveInsertions; }

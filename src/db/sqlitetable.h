@@ -44,6 +44,8 @@ public:
     bool ApplyUpdates();
     // "TSales : SQLITE_BUSY - database is locked"; empty after a write that succeeded.
     const std::string& LastError() const;
+    // SQLite's result code of that failure (SQLITE_BUSY for a lock held past the busy timeout); 0 after success.
+    int LastErrorCode() const;
 
     std::size_t PendingDeletions() const;
     std::size_t PendingUpdates() const;

@@ -506,10 +506,12 @@ TEST_F(BatchTest, LockedFileFailsWithBusyAndKeepsTheChanges)
     exec("BEGIN EXCLUSIVE;");
     EXPECT_FALSE(stock().ApplyUpdates());
     EXPECT_EQ(stock().LastError(), "TStock : SQLITE_BUSY - database is locked");
+    EXPECT_EQ(stock().LastErrorCode(), SQLITE_BUSY);
     EXPECT_EQ(stock().PendingUpdates(), 1u);
     EXPECT_TRUE(sqlite3_get_autocommit(stock().Handle()));
     exec("COMMIT;");
     EXPECT_TRUE(stock().ApplyUpdates()) << stock().LastError();
+    EXPECT_EQ(stock().LastErrorCode(), SQLITE_OK);
     EXPECT_EQ(scalar("SELECT item FROM stock WHERE ID = 1"), "while locked");
 }
 
