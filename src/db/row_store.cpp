@@ -144,4 +144,19 @@ void RowStore::erase(int row)
     }
 }
 
+void RowStore::eraseMarked(const std::vector<unsigned char>& marked)
+{
+    std::size_t kept = 0;
+    for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        const RowRef ref = m_rows[r];
+        if (!marked[r]) {
+            m_rows[kept++] = ref;
+        } else if (OwnedRow* owned = ref.ownedRow()) {
+            owned->inView = false;
+            releaseIfUnused(owned);
+        }
+    }
+    m_rows.resize(kept);
+}
+
 } // namespace orvane::db

@@ -116,6 +116,7 @@ public:
     void append(OwnedRow* row);          // takes a new row into the view
     void replace(int row, OwnedRow* by); // a loaded row edited for the first time
     void erase(int row);                 // frees an owned row unless it is pending
+    void eraseMarked(const std::vector<unsigned char>& marked);  // every row whose flag is set, in one pass
 
 private:
     char* allocate(std::size_t bytes);

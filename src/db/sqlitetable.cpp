@@ -23,6 +23,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <unordered_map>
 
 #include "datasource.h"
 #include "sqlite_handle.h"
@@ -340,6 +341,73 @@ struct TSqliteTable::Impl {
         return parseInteger(field->AsString());
     }
 
+    // Which pending rows a load shows: all of them, or for a detail those whose index column holds the
+    // master's key (NULL when there is none), as the detail statement selects the file's rows.
+    struct LoadFilter {
+        bool detail = false;
+        std::optional<std::int64_t> key;
+    };
+
+    bool belongsTo(const OwnedRow& row, const LoadFilter& filter) const
+    {
+        if (!filter.detail)
+            return true;
+        const auto value = rowValue(row.data.get(), columnCount(), indexColumn);
+        if (!filter.key || !value)
+            return !filter.key && !value;
+        const auto number = parseInteger(*value);
+        return number && *number == *filter.key;
+    }
+
+    // The rows just loaded become what the file will hold once the pending changes are written: a pending
+    // deletion is not shown, a pending update is shown in its row's place (it is the very row, so editing
+    // it changes that update), and pending insertions that belong here follow in the order they were made.
+    void showPendingChanges(const LoadFilter& filter)
+    {
+        if (deletions.empty() && liveUpdates == 0 && liveInsertions == 0)
+            return;
+        RowStore& rows = self.Rows();
+        if (keyColumn >= 0 && (!deletions.empty() || liveUpdates > 0)) {
+            std::unordered_map<std::string_view, int> deleted;
+            for (const auto& key : deletions)
+                if (key)
+                    ++deleted[*key];
+            std::unordered_map<std::string_view, OwnedRow*> updated;
+            for (OwnedRow* row : updates)
+                if (row && row->fileKey)
+                    updated.emplace(*row->fileKey, row);
+            std::vector<unsigned char> hide(std::size_t(rows.size()), 0);
+            bool anyHidden = false;
+            for (int r = 0; r < rows.size(); ++r) {
+                const auto key = rowValue(rows.at(r).ends(), columnCount(), keyColumn);
+                if (!key)
+                    continue;
+                // Each pending change stands for one row of the file: a second row with the same key shows
+                // as the file holds it.
+                if (auto d = deleted.find(*key); d != deleted.end() && d->second > 0) {
+                    --d->second;
+                    hide[std::size_t(r)] = anyHidden = true;
+                } else if (auto u = updated.find(*key); u != updated.end()) {
+                    OwnedRow* row = u->second;
+                    updated.erase(u);
+                    if (belongsTo(*row, filter))
+                        rows.replace(r, row);
+                    else
+                        hide[std::size_t(r)] = anyHidden = true;
+                }
+            }
+            if (anyHidden)
+                rows.eraseMarked(hide);
+            // An update whose row the file no longer shows here (another program moved or deleted it).
+            for (OwnedRow* row : updates)
+                if (row && !row->inView && belongsTo(*row, filter))
+                    rows.append(row);
+        }
+        for (OwnedRow* row : insertions)
+            if (row && belongsTo(*row, filter))
+                rows.append(row);
+    }
+
     void loadDetail()
     {
         // With no master row or an empty key the sales shown are those without a customer.
@@ -360,6 +428,7 @@ struct TSqliteTable::Impl {
         if (key)
             sqlite3_bind_int64(stmt.get(), 1, *key);
         loadRows(stmt.get());
+        showPendingChanges(LoadFilter{true, key});
     }
 
     // "Select * from <table>;" in any letter case: the statement returns every row of the table.
@@ -409,9 +478,11 @@ struct TSqliteTable::Impl {
             scan.column = autoIncColumn;
             loadRows(columnsStmt.get(), &scan);
             readNextKey(scan.exact ? std::optional<std::int64_t>(scan.any ? scan.largest : 0) : std::nullopt);
+            showPendingChanges(LoadFilter{});
         } else {
             readNextKey();
             loadRows(columnsStmt.get());
+            showPendingChanges(LoadFilter{});
         }
     }
 
@@ -420,16 +491,27 @@ struct TSqliteTable::Impl {
         // The master told its links to settle before it moved; this catches a change made since.
         self.CheckBrowseMode();
         const bool written = saveOnRefetch ? writePending() : true;
+        std::string loadError;
         self.Rows().reset(columnCount());
-        self.CursorToFirst();
-        readNextKey();
-        loadDetail();
+        try {
+            readNextKey();
+            loadDetail();
+        } catch (const EDatabaseError& e) {
+            // Nothing half read stays: the controls are told the data set holds no row, and the next
+            // move of the master loads again.
+            self.Rows().reset(columnCount());
+            loadError = e.what();
+        }
         self.CursorToFirst();
         self.CheckInvariants();
         self.BeginEffect();
         self.notifyDataSetChanged();
-        if (!written)
-            throw EDatabaseError(lastError);
+        // One message: the same lock often refuses the write and the load alike.
+        std::string text = written ? std::string() : lastError;
+        if (!loadError.empty() && loadError != text)
+            text += (text.empty() ? "" : "\n") + loadError;
+        if (!text.empty())
+            throw EDatabaseError(text);
     }
 
     // --- pending lists ---

@@ -262,4 +262,181 @@ TEST_F(MasterDetailTest, SaveOnRefetchOffKeepsChangesPendingAcrossReloads)
     EXPECT_EQ(query("SELECT custID FROM sales WHERE item = 'kept'"), (Rows{{"1"}}));
 }
 
+// A refused write, a move to Bob and back to Ann used to show Ann's list as the file had it: the deleted
+// sale back, the changed one with its old values and the new one missing, though all three were pending.
+class PendingShownTest : public MasterDetailTest {
+protected:
+    // Ann's sale 1 deleted, sale 2 changed, a new sale added, all posted and still pending.
+    void changeAnnsSales()
+    {
+        ledger->TSales.Delete();  // sale 1; sale 2 is current after it
+        ledger->TSales.Edit();
+        ledger->TSalesitem.SetAsString("second, changed");
+        ledger->TSales.Post();
+        addSale("new for Ann");
+        ledger->TSales.Post();
+    }
+    void refuseSalesWrites()
+    {
+        exec("CREATE TRIGGER refuseDelete BEFORE DELETE ON sales BEGIN SELECT RAISE(ABORT, 'not now'); END;"
+             "CREATE TRIGGER refuseUpdate BEFORE UPDATE ON sales BEGIN SELECT RAISE(ABORT, 'not now'); END;"
+             "CREATE TRIGGER refuseInsert BEFORE INSERT ON sales BEGIN SELECT RAISE(ABORT, 'not now'); END;");
+    }
+    void allowSalesWrites() { exec("DROP TRIGGER refuseDelete; DROP TRIGGER refuseUpdate; DROP TRIGGER refuseInsert;"); }
+    // Moves to Bob and back; a refused write raises at each move.
+    void thereAndBack()
+    {
+        const std::string first = errorOf([&] { ledger->TCust.Next(); });
+        EXPECT_EQ(salesItems(), (std::vector<std::string>{"third"}));
+        const std::string second = errorOf([&] { ledger->TCust.Prior(); });
+        EXPECT_EQ(first, second);
+        EXPECT_EQ(ledger->TCustCustName.AsString(), "Ann");
+    }
+};
+
+TEST_F(PendingShownTest, ListAfterAFailedWriteIsTheFileWithThePendingChanges)
+{
+    openLedger();
+    refuseSalesWrites();
+    changeAnnsSales();
+    thereAndBack();
+    EXPECT_EQ(ledger->TSales.LastError(), "TSales : SQLITE_CONSTRAINT - not now");
+    EXPECT_EQ(salesItems(), (std::vector<std::string>{"second, changed", "new for Ann"}));
+    EXPECT_EQ(ledger->TSales.CurrentRow(), 0);
+    // Numbering goes on above the sale still waiting to be inserted.
+    EXPECT_EQ(ledger->TSales.NextKey(), 6);
+
+    allowSalesWrites();
+    log.clear();
+    ASSERT_TRUE(ledger->TSales.ApplyUpdates()) << ledger->TSales.LastError();
+    EXPECT_EQ(log.kinds(), (std::vector<std::string>{"BEGIN", "DELETE", "UPDATE", "INSERT", "COMMIT"}));
+    EXPECT_EQ(query("SELECT ID, custID, item FROM sales WHERE custID = 1 ORDER BY ID"),
+              (Rows{{"2", "1", "second, changed"}, {"5", "1", "new for Ann"}}));
+    ledger->TCust.Next();
+    ledger->TCust.Prior();
+    EXPECT_EQ(salesItems(), (std::vector<std::string>{"second, changed", "new for Ann"}));
+}
+
+TEST_F(PendingShownTest, ListWithoutSaveOnRefetchShowsThePendingChangesToo)
+{
+    openLedger();
+    ledger->TSales.SetSaveOnRefetch(false);
+    changeAnnsSales();
+    ledger->TCust.Next();
+    ledger->TCust.Prior();
+    EXPECT_EQ(salesItems(), (std::vector<std::string>{"second, changed", "new for Ann"}));
+    EXPECT_EQ(count("sales"), 4);
+}
+
+TEST_F(PendingShownTest, EditingAShownPendingRowChangesItsPendingEntry)
+{
+    openLedger();
+    refuseSalesWrites();
+    changeAnnsSales();
+    thereAndBack();
+    ledger->TSales.Edit();  // the pending update of sale 2
+    ledger->TSalesitem.SetAsString("second, again");
+    ledger->TSales.Post();
+    ledger->TSales.Next();  // the pending insertion
+    ledger->TSales.Edit();
+    ledger->TSalesitem.SetAsString("new, again");
+    ledger->TSales.Post();
+    EXPECT_EQ(ledger->TSales.PendingUpdates(), 1u);
+    EXPECT_EQ(ledger->TSales.PendingInsertions(), 1u);
+    EXPECT_EQ(ledger->TSales.PendingDeletions(), 1u);
+
+    allowSalesWrites();
+    log.clear();
+    ASSERT_TRUE(ledger->TSales.ApplyUpdates()) << ledger->TSales.LastError();
+    EXPECT_EQ(log.kinds(), (std::vector<std::string>{"BEGIN", "DELETE", "UPDATE", "INSERT", "COMMIT"}));
+    EXPECT_EQ(query("SELECT ID, item FROM sales WHERE custID = 1 ORDER BY ID"),
+              (Rows{{"2", "second, again"}, {"5", "new, again"}}));
+}
+
+TEST_F(PendingShownTest, DeletingAShownPendingRowDropsItsPendingEntry)
+{
+    openLedger();
+    refuseSalesWrites();
+    changeAnnsSales();
+    thereAndBack();
+    ledger->TSales.Last();
+    ledger->TSales.Delete();  // the new sale: nothing of it is written
+    ledger->TSales.Delete();  // sale 2: its update becomes a deletion
+    EXPECT_TRUE(ledger->TSales.IsEmpty());
+    EXPECT_EQ(ledger->TSales.PendingInsertions(), 0u);
+    EXPECT_EQ(ledger->TSales.PendingUpdates(), 0u);
+    EXPECT_EQ(ledger->TSales.PendingDeletions(), 2u);
+    EXPECT_EQ(ledger->TSales.NextKey(), 5);  // the new sale's number is given back
+
+    allowSalesWrites();
+    log.clear();
+    ASSERT_TRUE(ledger->TSales.ApplyUpdates()) << ledger->TSales.LastError();
+    EXPECT_EQ(log.kinds(), (std::vector<std::string>{"BEGIN", "DELETE", "DELETE", "COMMIT"}));
+    EXPECT_EQ(count("sales WHERE custID = 1"), 0);
+}
+
+TEST_F(PendingShownTest, PendingRowsOfAnotherCustomerStayHidden)
+{
+    openLedger();
+    refuseSalesWrites();
+    changeAnnsSales();
+    EXPECT_NE(errorOf([&] { ledger->TCust.Last(); }), "");  // Cid, no sales
+    EXPECT_TRUE(ledger->TSales.IsEmpty());
+    EXPECT_EQ(ledger->TSales.PendingDeletions() + ledger->TSales.PendingUpdates() + ledger->TSales.PendingInsertions(),
+              3u);
+}
+
+TEST_F(PendingShownTest, OnlyOneOfTwoRowsSharingAKeyTakesThePendingChange)
+{
+    exec("INSERT INTO sales (itemNum, ID, custID, item) VALUES ('A-3', 2, 1, 'second twin');");
+    openLedger();
+    ledger->TSales.SetSaveOnRefetch(false);
+    ledger->TSales.Next();
+    ledger->TSales.Edit();
+    ledger->TSalesitem.SetAsString("second, changed");
+    ledger->TSales.Post();
+    ledger->TCust.Next();
+    ledger->TCust.Prior();
+    EXPECT_EQ(salesItems(), (std::vector<std::string>{"first", "second, changed", "second twin"}));
+}
+
+// A lock past the busy timeout while the sales loaded used to leave one blank row the grid was never told of.
+TEST_F(MasterDetailTest, FailedLoadShowsNoRowTellsTheControlsAndLoadsAgainOnTheNextMove)
+{
+    struct Controls : TDataLink {
+        int changes = 0;
+        void DataSetChanged() override { ++changes; }
+    };
+    openLedger();
+    ledger->TSales.SetBusyTimeout(20);
+    Controls grid;
+    grid.SetDataSource(&ledger->dsSales);
+    exec("BEGIN EXCLUSIVE;");
+    EXPECT_EQ(errorOf([&] { ledger->TCust.Next(); }), "TSales : SQLITE_BUSY - database is locked");
+    EXPECT_EQ(ledger->TCustCustName.AsString(), "Bob");
+    EXPECT_EQ(grid.changes, 1);
+    EXPECT_EQ(ledger->TSales.ViewRowCount(), 0);
+    EXPECT_EQ(ledger->TSales.CurrentRow(), -1);
+    EXPECT_EQ(ledger->TSales.State(), TDataSetState::dsBrowse);
+    exec("COMMIT;");
+    ledger->TCust.Next();
+    EXPECT_EQ(salesItems(), std::vector<std::string>{});  // Cid
+    ledger->TCust.Prior();
+    EXPECT_EQ(salesItems(), (std::vector<std::string>{"third"}));
+}
+
+TEST_F(MasterDetailTest, WriteAndLoadRefusedByOneLockAreOneMessage)
+{
+    openLedger();
+    ledger->TSales.SetBusyTimeout(20);
+    addSale("while locked");
+    exec("BEGIN EXCLUSIVE;");
+    EXPECT_EQ(errorOf([&] { ledger->TCust.Next(); }), "TSales : SQLITE_BUSY - database is locked");
+    EXPECT_EQ(ledger->TSales.PendingInsertions(), 1u);
+    exec("COMMIT;");
+    ledger->TCust.Prior();
+    EXPECT_EQ(salesItems(), (std::vector<std::string>{"first", "second", "while locked"}));
+    EXPECT_EQ(count("sales WHERE item = 'while locked'"), 1);
+}
+
 } // namespace

@@ -224,4 +224,88 @@ TEST_P(CloseFault, ToldAndNoKeepsWindowAndChanges)
 INSTANTIATE_TEST_SUITE_P(Faults, CloseFault, ::testing::ValuesIn(kCloseFaults),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
+// ---------------------------------------------------------------------------------------------------
+// The sales list shows the file's rows with the pending changes applied, whatever happened to the write.
+
+class PendingSalesShown : public WindowFault {
+protected:
+    QStringList salesItems() const
+    {
+        QStringList items;
+        const QAbstractItemModel* model = window->ui->dgSales->model();
+        for (int r = 0; r < window->TSales.ViewRowCount(); ++r)
+            items << model->index(r, 1).data().toString();
+        return items;
+    }
+    void clickNavigator(TDBNavigator::TNavigateBtn button)
+    {
+        click(window->ui->DBNavigator3->Button(button));
+    }
+};
+
+// A refused Save, then Bob and back to Ann, used to show Ann's sales as the file held them: the deleted
+// sale back, the changed one old and the new one gone, so users entered it twice.
+TEST_F(PendingSalesShown, AfterARefusedSaveAndAMoveThereAndBack)
+{
+    TfMain& w = *window;
+    ledger.exec("CREATE TRIGGER noDelete BEFORE DELETE ON sales BEGIN SELECT RAISE(ABORT, 'sales are frozen'); END;"
+                "CREATE TRIGGER noUpdate BEFORE UPDATE ON sales BEGIN SELECT RAISE(ABORT, 'sales are frozen'); END;"
+                "CREATE TRIGGER noInsert BEFORE INSERT ON sales BEGIN SELECT RAISE(ABORT, 'sales are frozen'); END;");
+    click(w.ui->btnDelEntry);  // apple; banana is current after it
+    w.TSales.Edit();
+    w.TSalesitem.SetAsString("banana, ripe");
+    w.TSales.Post();
+    click(w.ui->btnAddSale);
+    w.TSalesitemNum.SetAsString("K-9");
+    w.TSalesitem.SetAsString("kiwi");
+    const QString refused = TApplication::ErrorBoxText("TSales : SQLITE_CONSTRAINT - sales are frozen");
+
+    answers.thenClick("OK").thenClick("OK").thenClick("OK");
+    click(w.ui->btnSaveEntry);
+    clickNavigator(TDBNavigator::nbNext);
+    EXPECT_EQ(salesItems(), QStringList({"date"}));
+    clickNavigator(TDBNavigator::nbPrior);
+    ASSERT_EQ(answers.seen().size(), 3u);
+    EXPECT_TRUE(answers.seen()[0].text.contains("sales are frozen"));
+    EXPECT_EQ(answers.seen()[1].text, refused);
+    EXPECT_EQ(answers.seen()[2].text, refused);
+    EXPECT_EQ(w.TCustCustName.AsString(), "Ann");
+    EXPECT_EQ(salesItems(), QStringList({"banana, ripe", "kiwi"}));
+    EXPECT_EQ(w.ui->dgSales->model()->rowCount(), 2);
+
+    ledger.exec("DROP TRIGGER noDelete; DROP TRIGGER noUpdate; DROP TRIGGER noInsert;");
+    click(w.ui->btnSaveEntry);
+    EXPECT_EQ(answers.seen().size(), 3u) << "the Save after the cause was gone said something";
+    EXPECT_EQ(ledger.scalar("SELECT group_concat(ID || ':' || item, ', ') FROM sales WHERE custID = 1"),
+              "2:banana, ripe, 4:kiwi");
+    EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales"), "3");
+    EXPECT_EQ(integrity(), "ok");
+}
+
+// A lock past the busy timeout while the sales loaded used to leave an empty list for a customer with
+// sales plus one blank row the grid was never told of.
+TEST_F(PendingSalesShown, FailedLoadShowsExactlyWhatTheDataSetHoldsAndTheNextMoveLoads)
+{
+    TfMain& w = *window;
+    clickNavigator(TDBNavigator::nbLast);  // Cal has no sales
+    const int emptyListRows = w.ui->dgSales->model()->rowCount();
+    clickNavigator(TDBNavigator::nbFirst);
+    ASSERT_EQ(salesItems(), QStringList({"apple", "banana"}));
+
+    FileLock lock(ledger.dbPath());
+    answers.thenClick("OK");
+    clickNavigator(TDBNavigator::nbNext);
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(answers.seen()[0].text, TApplication::ErrorBoxText("TSales : SQLITE_BUSY - database is locked"));
+    EXPECT_EQ(w.TCustCustName.AsString(), "Bob");
+    EXPECT_EQ(w.TSales.ViewRowCount(), 0);
+    EXPECT_EQ(w.ui->dgSales->model()->rowCount(), emptyListRows);
+
+    lock.release();
+    clickNavigator(TDBNavigator::nbNext);
+    clickNavigator(TDBNavigator::nbPrior);
+    EXPECT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(salesItems(), QStringList({"date"}));
+}
+
 } // namespace
