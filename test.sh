@@ -5,6 +5,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$ROOT/scripts/setup.sh"
 orvane_install_packages "${ORVANE_PACKAGES[@]}"
+# The number conversions are tested under a locale whose decimal point is a comma.
+orvane_ensure_locale de_DE.UTF-8
 export QT_QPA_PLATFORM=offscreen
 orvane_build "$ROOT/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TESTS=ON
 ctest --test-dir "$ROOT/build-test" --output-on-failure -j "$(nproc)"

@@ -10,6 +10,7 @@ ORVANE_PACKAGES=(
   xvfb xauth imagemagick
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   clang libclang-rt-14-dev
+  locales
 )
 
 orvane_install_packages() {
@@ -27,6 +28,24 @@ orvane_install_packages() {
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
+}
+
+# Makes a locale available, generating it when the system lacks it (`orvane_ensure_locale de_DE.UTF-8`).
+orvane_ensure_locale() {
+  local name="$1" compact
+  compact="$(echo "${name}" | sed 's/UTF-8$/utf8/')"
+  if locale -a 2>/dev/null | grep -qx "${compact}"; then
+    return 0
+  fi
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Generating the locale ${name}"
+  if grep -q "^# *${name} " /etc/locale.gen; then
+    $sudo sed -i "s/^# *\(${name} .*\)/\1/" /etc/locale.gen
+  elif ! grep -q "^${name} " /etc/locale.gen; then
+    echo "${name} UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+  fi
+  $sudo locale-gen >/dev/null
 }
 
 orvane_build() {

@@ -1,6 +1,9 @@
 // Joins a data set to what follows it (controls, detail data sets) through one small observer interface.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 class TDataSet;
@@ -29,6 +32,10 @@ public:
     virtual void EditingChanged() {}             // state went between browse and edit/insert
     virtual void UpdateData() {}                 // hand over text still being typed, before a post
     virtual void CheckBrowseMode() {}            // the data set is about to move or change state: settle first
+    // A detail's link: the largest value of the data set's `keyField` that the detail's rows refer to, in
+    // the file and pending, so the data set never numbers a new row with a key that rows already use.
+    // Raises EDatabaseError when the file cannot be read.
+    virtual std::optional<std::int64_t> LargestReferencedKey(std::string_view /*keyField*/) { return std::nullopt; }
 
 private:
     friend class TDataSource;

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -107,6 +108,12 @@ struct TSqliteTable::Impl {
             if (detail.Active())
                 detail.CheckBrowseMode();
         }
+        std::optional<std::int64_t> LargestReferencedKey(std::string_view keyField) override
+        {
+            if (!detail.Active() || !sameName(keyField, detail.m_impl->masterFields))
+                return std::nullopt;
+            return detail.m_impl->largestIndexValue();
+        }
     };
 
     explicit Impl(TSqliteTable& s) : self(s), masterLink(s) {}
@@ -130,6 +137,7 @@ struct TSqliteTable::Impl {
     Statement detailByKey;
     Statement detailNullKey;
     Statement maxKey;
+    Statement maxIndex;
 
     int keyColumn = -1;      // PrimaryKey
     int autoIncColumn = -1;  // the key column when it receives numbers
@@ -158,6 +166,7 @@ struct TSqliteTable::Impl {
         detailByKey.reset();
         detailNullKey.reset();
         maxKey.reset();
+        maxIndex.reset();
         db.reset();
     }
 
@@ -329,6 +338,53 @@ struct TSqliteTable::Impl {
         nextKey = largest + 1;
     }
 
+    // The largest master key this detail's rows refer to: one MAX() over the (indexed) column in the file,
+    // and the pending rows. Values that cannot be a key (beyond 32 bits, texts) are passed over.
+    std::optional<std::int64_t> largestIndexValue()
+    {
+        if (indexColumn < 0 || !db)
+            return std::nullopt;
+        if (!maxIndex) {
+            const std::string column = quoteIdentifier(self.Columns()[std::size_t(indexColumn)].name);
+            maxIndex = prepare(db.get(),
+                               "SELECT MAX(" + column + ") FROM " + quoteIdentifier(tableName) + " WHERE " + column +
+                                   " <= 2147483647;",
+                               name());
+        }
+        std::optional<std::int64_t> largest;
+        {
+            StatementReset resetAfter(maxIndex.get());
+            const int rc = sqlite3_step(maxIndex.get());
+            if (rc != SQLITE_ROW)
+                throw EDatabaseError(sqliteErrorText(name(), db.get(), rc));
+            // A fraction never equals a key; its whole part is a safe bound.
+            if (sqlite3_column_type(maxIndex.get(), 0) != SQLITE_NULL)
+                largest = static_cast<std::int64_t>(std::floor(sqlite3_column_double(maxIndex.get(), 0)));
+        }
+        for (const auto* list : {&insertions, &updates}) {
+            for (const OwnedRow* row : *list) {
+                if (!row)
+                    continue;
+                const auto value = rowValue(row->data.get(), columnCount(), indexColumn);
+                const auto number = value ? parseInteger(*value) : std::nullopt;
+                if (number && *number <= std::numeric_limits<std::int32_t>::max())
+                    largest = std::max(largest.value_or(*number), *number);
+            }
+        }
+        return largest;
+    }
+
+    // Raises the next key above every key that a linked detail's rows refer to: a master whose rows were
+    // deleted while their details stay must not hand their key to a new row, which would inherit them.
+    void numberAboveDetailReferences()
+    {
+        const std::string& keyName = self.Columns()[std::size_t(autoIncColumn)].name;
+        for (TDataSource* source : self.DataSources())
+            for (TDataLink* link : source->Links())
+                if (const auto referenced = link->LargestReferencedKey(keyName); referenced && *referenced >= nextKey)
+                    nextKey = *referenced + 1;
+    }
+
     // The master's current key, or nothing when there is no master row or its key is empty.
     std::optional<std::int64_t> masterKey() const
     {
@@ -464,6 +520,7 @@ struct TSqliteTable::Impl {
         detailByKey.reset();
         detailNullKey.reset();
         maxKey.reset();
+        maxIndex.reset();
         self.SetColumns(std::move(columns));
         self.BindFields();
         if (isDetail())
@@ -830,8 +887,10 @@ void TSqliteTable::BeforeClose()
 
 void TSqliteTable::InitNewRow()
 {
-    if (m_impl->autoIncColumn >= 0)
-        SetBufferValue(m_impl->autoIncColumn, formatInteger(m_impl->nextKey));
+    if (m_impl->autoIncColumn < 0)
+        return;
+    m_impl->numberAboveDetailReferences();
+    SetBufferValue(m_impl->autoIncColumn, formatInteger(m_impl->nextKey));
 }
 
 void TSqliteTable::BeforePost(bool inserting)

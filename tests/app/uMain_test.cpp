@@ -278,6 +278,28 @@ TEST_F(MainWindowTest, DeletingFromNavigatorsAndTheGridAsksFirst) {
     }
 }
 
+// Deleting the top customer gave his number to the next new one, who then listed his sales.
+TEST_F(MainWindowTest, NewCustomerAfterDeletingTheTopOneShowsNoSale) {
+    ledger.exec("INSERT INTO sales VALUES ('E-5',5,3,NULL,NULL,'elder',5.5);");
+    TfMain& w = withLedger();
+    w.ui->nbMain->setCurrentIndex(1);
+    click(w.ui->DBNavigator2, TDBNavigator::nbLast);
+    answers.thenClick("OK");
+    click(w.ui->DBNavigator2, TDBNavigator::nbDelete);
+    click(w.ui->DBNavigator2, TDBNavigator::nbInsert);
+    w.ui->DBEdit10->setFocus();
+    QTest::keyClicks(w.ui->DBEdit10, "Dan");
+    click(w.ui->DBNavigator2, TDBNavigator::nbPost);
+    w.ui->nbMain->setCurrentIndex(0);
+    EXPECT_EQ(w.ui->DBEdit1->text(), "Dan");
+    EXPECT_EQ(w.TCustID.AsString(), "4");
+    EXPECT_EQ(w.TSales.ViewRowCount(), 0);
+    EXPECT_FALSE(gridColumn(1).contains("elder"));
+    closeWithYes();
+    EXPECT_EQ(ledger.rows("SELECT ID, CustName FROM cust ORDER BY ID"), (Rows{{"1", "Ann"}, {"2", "Bob"}, {"4", "Dan"}}));
+    EXPECT_EQ(ledger.scalar("SELECT custID FROM sales WHERE ID = 5"), "3");
+}
+
 TEST_F(MainWindowTest, UntouchedAppendedGridRowIsDroppedWhenTheGridLosesFocus) {
     TfMain& w = withLedger();
     click(w.ui->btnAddSale);

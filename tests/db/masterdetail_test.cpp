@@ -31,7 +31,7 @@ protected:
     {
         int n = 0;
         for (const auto& s : log.statements)
-            n += s.starts_with("SELECT MAX(");
+            n += s.starts_with("SELECT MAX(\"ID\")");  // each reload reads the largest key again
         return n;
     }
     void addSale(const std::string& item)
@@ -437,6 +437,98 @@ TEST_F(MasterDetailTest, WriteAndLoadRefusedByOneLockAreOneMessage)
     ledger->TCust.Prior();
     EXPECT_EQ(salesItems(), (std::vector<std::string>{"first", "second", "while locked"}));
     EXPECT_EQ(count("sales WHERE item = 'while locked'"), 1);
+}
+
+// A new customer used to receive the key of a deleted or cancelled one and with it that customer's sales.
+struct NewCustomerKeyCase {
+    const char* name;
+    const char* rows;                       // run before the ledger opens
+    std::function<void(Ledger&)> before;    // what the user did first
+    std::int64_t expectedKey;
+};
+
+class NewCustomerKeyTest : public MasterDetailTest, public ::testing::WithParamInterface<NewCustomerKeyCase> {};
+
+TEST_P(NewCustomerKeyTest, NewCustomerIsNumberedAboveEveryKeyTheSalesReferTo)
+{
+    const NewCustomerKeyCase& c = GetParam();
+    exec(c.rows);
+    openLedger();
+    c.before(*ledger);
+    const long long salesBefore = count("sales");
+    ledger->TCust.Append();
+    EXPECT_EQ(ledger->TCustID.AsString(), std::to_string(c.expectedKey));
+    EXPECT_TRUE(ledger->TSales.IsEmpty()) << "the new customer shows sales of another";
+    ledger->TCustCustName.SetAsString("Charlie");
+    ledger->TCust.Post();
+    EXPECT_TRUE(ledger->TSales.IsEmpty());
+    EXPECT_EQ(count("sales"), salesBefore) << "no sale is deleted or rewritten";
+}
+
+const NewCustomerKeyCase kNewCustomerKeys[] = {
+    // Bob, the top customer, deleted: his number comes back, but his sale still refers to it.
+    {"TopCustomerDeleted", "DELETE FROM cust WHERE ID = 3;",
+     [](Ledger& l) {
+         l.TCust.Last();
+         l.TCust.Delete();
+         EXPECT_EQ(l.TCust.NextKey(), 2);
+     },
+     3},
+    // A new customer given a sale and then cancelled: the sale is written with the cancelled key.
+    {"CancelledCustomerWithASale", "",
+     [](Ledger& l) {
+         l.TCust.Append();
+         l.TSales.Append();
+         l.TSalesitem.SetAsString("for the cancelled one");
+         l.TSales.Post();
+         l.TCust.Cancel();
+     },
+     5},
+    // The same sale, still pending because the sales are not written on a reload.
+    {"CancelledCustomerWithAPendingSale", "",
+     [](Ledger& l) {
+         l.TSales.SetSaveOnRefetch(false);
+         l.TCust.Append();
+         l.TSales.Append();
+         l.TSalesitem.SetAsString("pending for the cancelled one");
+         l.TSales.Post();
+         l.TCust.Cancel();
+         EXPECT_EQ(l.TSales.PendingInsertions(), 1u);
+     },
+     5},
+    // No sale refers above the customers: numbering is one more than the largest customer key, as ever.
+    {"NoSaleAboveTheCustomers", "", [](Ledger&) {}, 4},
+    // Keys beyond 32 bits and texts never raise the number; a fraction raises it past its whole part.
+    {"ReferencesThatCannotBeKeys",
+     "INSERT INTO sales (ID, custID) VALUES (10, 5000000000), (11, 'seven'), (12, 6.5);",
+     [](Ledger&) {}, 7},
+};
+
+INSTANTIATE_TEST_SUITE_P(Numbering, NewCustomerKeyTest, ::testing::ValuesIn(kNewCustomerKeys),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(MasterDetailTest, SalesAndStockNumberAsBefore)
+{
+    exec("INSERT INTO stock (ID, item) VALUES (7, 'only');");
+    openLedger();
+    ledger->TSales.Append();
+    EXPECT_EQ(ledger->TSalesID.AsString(), "5");
+    ledger->TStock.Append();
+    EXPECT_EQ(ledger->TStockID.AsString(), "8");
+}
+
+// Numbering that cannot read the sales refuses the new customer rather than guess.
+TEST_F(MasterDetailTest, NewCustomerIsRefusedWhenTheSalesCannotBeRead)
+{
+    openLedger();
+    ledger->TSales.SetBusyTimeout(20);
+    exec("BEGIN EXCLUSIVE;");
+    EXPECT_EQ(errorOf([&] { ledger->TCust.Append(); }), "TSales : SQLITE_BUSY - database is locked");
+    EXPECT_EQ(ledger->TCust.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(ledger->TCust.RecordCount(), 3);
+    exec("COMMIT;");
+    ledger->TCust.Append();
+    EXPECT_EQ(ledger->TCustID.AsString(), "4");
 }
 
 } // namespace
