@@ -4,14 +4,19 @@
 
 #include "application.h"
 #include "apptestsupport.h"
+#include "busy_wait.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +36,40 @@ void execOn(sqlite3* db, const char* sql)
 {
     ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
 }
+
+std::optional<Qt::CursorShape> overrideShape()
+{
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor ? std::optional<Qt::CursorShape>(cursor->shape()) : std::nullopt;
+}
+
+// Stands between the data sets and the program's busy cursor: passes every report on and notes the
+// pointer while the wait goes on. `onBegin` acts inside the wait (and may release the lock).
+struct CursorWatch : orvane::db::BusyWaitObserver {
+    CursorWatch() : program(orvane::db::setBusyWaitObserver(this)) {}
+    ~CursorWatch() override { orvane::db::setBusyWaitObserver(program); }
+    void waitBegins() noexcept override
+    {
+        if (program)
+            program->waitBegins();
+        ++begins;
+        whileWaiting.push_back(overrideShape());
+        if (onBegin)
+            onBegin();
+    }
+    void waitEnds() noexcept override
+    {
+        ++ends;
+        if (program)
+            program->waitEnds();
+    }
+
+    orvane::db::BusyWaitObserver* program;
+    int begins = 0;
+    int ends = 0;
+    std::vector<std::optional<Qt::CursorShape>> whileWaiting;
+    std::function<void()> onBegin;
+};
 
 class WindowFault : public ::testing::Test {
 protected:
@@ -222,6 +261,67 @@ TEST_P(CloseFault, ToldAndNoKeepsWindowAndChanges)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, CloseFault, ::testing::ValuesIn(kCloseFaults),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+// ---------------------------------------------------------------------------------------------------
+// While a statement waits for another program's lock the pointer is the busy cursor; it is back when the
+// operation ends, however it ends, and before any box tells of a failure.
+
+struct LockedCommandCase {
+    const char* name;
+    void (*command)(TfMain&);
+    bool lockGoneDuringTheWait;
+    const char* told;  // the box that follows, or nullptr
+};
+
+const LockedCommandCase kLockedCommands[] = {
+    {"SaveFailsOnceTheWaitRanOut", [](TfMain& w) { QTest::mouseClick(w.ui->btnSaveEntry, Qt::LeftButton); }, false,
+     "TSales : SQLITE_BUSY - database is locked"},
+    {"SaveGoesThroughWhenTheLockIsGone", [](TfMain& w) { QTest::mouseClick(w.ui->btnSaveEntry, Qt::LeftButton); },
+     true, nullptr},
+    // The reload raises its error out of the navigator.
+    {"CustomerMoveFailsOnceTheWaitRanOut",
+     [](TfMain& w) { QTest::mouseClick(w.ui->DBNavigator3->Button(TDBNavigator::nbNext), Qt::LeftButton); }, false,
+     "TSales : SQLITE_BUSY - database is locked"},
+};
+
+class LockedCommand : public WindowFault, public ::testing::WithParamInterface<LockedCommandCase> {};
+
+TEST_P(LockedCommand, BusyCursorWhileWaitingOnly)
+{
+    const LockedCommandCase& c = GetParam();
+    TfMain& w = *window;
+    makeChanges();
+    CursorWatch watch;
+    ASSERT_NE(watch.program, nullptr) << "the application shows no busy cursor";
+    auto lock = std::make_unique<FileLock>(ledger.dbPath());
+    if (c.lockGoneDuringTheWait) {
+        for (TSqliteTable* t : {&w.TCust, &w.TSales, &w.TStock})
+            t->SetBusyTimeout(60000);
+        watch.onBegin = [&lock] { lock->release(); };
+    }
+    std::optional<Qt::CursorShape> underTheBox = Qt::WaitCursor;
+    if (c.told)
+        answers.then([&underTheBox](QWidget* box) {
+            underTheBox = overrideShape();
+            ModalAnswers::clickButton(box, "OK");
+        });
+
+    c.command(w);
+    EXPECT_EQ(watch.begins, 1);
+    EXPECT_EQ(watch.ends, 1);
+    EXPECT_EQ(watch.whileWaiting, std::vector<std::optional<Qt::CursorShape>>({Qt::WaitCursor}));
+    EXPECT_EQ(overrideShape(), std::nullopt);
+    if (c.told) {
+        ASSERT_EQ(answers.seen().size(), 1u);
+        EXPECT_TRUE(answers.seen()[0].text.contains(c.told)) << answers.seen()[0].text.toStdString();
+        EXPECT_EQ(underTheBox, std::nullopt) << "the box showed under the busy cursor";
+    }
+    lock.reset();
+    EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales WHERE itemNum = 'K-9'"), c.lockGoneDuringTheWait ? "1" : "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LockedCommand, ::testing::ValuesIn(kLockedCommands),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
 } // namespace
