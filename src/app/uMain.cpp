@@ -14,9 +14,12 @@
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStringList>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -38,6 +41,34 @@ std::array<std::pair<QString, TDataSource*>, 3> registeredSources(TfMain& form) 
              {QStringLiteral("fMain.dsSales"), &form.dsSales},
              {QStringLiteral("fMain.dsStock"), &form.dsStock}}};
 }
+
+// Refuses every close request to a window while it lives. Qt accepts a close request for a window whose
+// close is already under way without asking the widget again, and then destroys the window: the program
+// would end while its question is still open.
+class CloseRefusal : public QObject {
+public:
+    explicit CloseRefusal(QWindow* window) : m_window(window) {
+        if (m_window)
+            m_window->installEventFilter(this);
+    }
+    ~CloseRefusal() override {
+        if (m_window)
+            m_window->removeEventFilter(this);
+    }
+    CloseRefusal(const CloseRefusal&) = delete;
+    CloseRefusal& operator=(const CloseRefusal&) = delete;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    QPointer<QWindow> m_window;
+};
 
 void setUpTable(TSqliteTable& table, const char* tableName) {
     table.SetTableName(tableName);
@@ -146,6 +177,13 @@ void TfMain::showEvent(QShowEvent* event) {
 }
 
 void TfMain::closeEvent(QCloseEvent* event) {
+    // Only the answer to the question that is open may close the window.
+    if (m_closeQueryOpen) {
+        event->ignore();
+        return;
+    }
+    const QScopedValueRollback<bool> asking(m_closeQueryOpen, true);
+    const CloseRefusal refusal(windowHandle());
     bool CanClose = true;
     FormCloseQuery(CanClose);
     event->setAccepted(CanClose);
