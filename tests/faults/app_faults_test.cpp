@@ -71,6 +71,24 @@ struct CursorWatch : orvane::db::BusyWaitObserver {
     std::function<void()> onBegin;
 };
 
+// Counts the statements one connection runs.
+struct StatementCount {
+    explicit StatementCount(sqlite3* db) : m_db(db)
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, [](unsigned, void* self, void*, void*) {
+            ++static_cast<StatementCount*>(self)->statements;
+            return 0;
+        }, this);
+    }
+    ~StatementCount() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    StatementCount(const StatementCount&) = delete;
+    StatementCount& operator=(const StatementCount&) = delete;
+    int statements = 0;
+
+private:
+    sqlite3* m_db;
+};
+
 class WindowFault : public ::testing::Test {
 protected:
     void SetUp() override
@@ -322,6 +340,82 @@ TEST_P(LockedCommand, BusyCursorWhileWaitingOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, LockedCommand, ::testing::ValuesIn(kLockedCommands),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+// ---------------------------------------------------------------------------------------------------
+// Closing with a locked file once waited one timeout per data set, with nothing on the screen, before it
+// asked. Now the first lock stops the writing and the question names everything still unsaved.
+
+struct LockedCloseCase {
+    const char* name;
+    const char* answer;        // to "close anyway?"
+    bool lockGoneAfterAnswer;  // the other program lets go before the data sets close
+};
+
+const LockedCloseCase kLockedCloses[] = {
+    {"StayKeepsEverythingPending", "No", false},
+    {"CloseAnywayDoesNotWaitAgain", "Yes", false},
+    {"CloseAnywayStillWritesWhatItCan", "Yes", true},
+};
+
+class LockedClose : public WindowFault, public ::testing::WithParamInterface<LockedCloseCase> {};
+
+TEST_P(LockedClose, OneWaitThenTheUserDecides)
+{
+    const LockedCloseCase& c = GetParam();
+    TfMain& w = *window;
+    // A customer edit still open (begun first: it reloads the sales); settling it at close reloads the
+    // sales again, and that write meets the lock first.
+    w.TCust.Edit();
+    w.TCustAddr.SetAsString("9 Lane");
+    makeChanges();
+    const StatementCount stock(w.TStock.Handle());
+    CursorWatch watch;
+    auto lock = std::make_unique<FileLock>(ledger.dbPath());
+
+    QString told;
+    int stockStatementsBeforeAnswer = -1;
+    std::optional<Qt::CursorShape> underTheBox = Qt::WaitCursor;
+    answers.thenClick("Yes").then([&](QWidget* box) {
+        told = answers.seen().back().text;
+        stockStatementsBeforeAnswer = stock.statements;
+        underTheBox = overrideShape();
+        ModalAnswers::clickButton(box, c.answer);
+        if (c.lockGoneAfterAnswer)
+            lock->release();
+    });
+    const bool closed = w.close();
+
+    EXPECT_EQ(closed, std::string(c.answer) == "Yes");
+    EXPECT_EQ(watch.begins, 1);
+    EXPECT_TRUE(told.contains("TSales : SQLITE_BUSY - database is locked")) << told.toStdString();
+    EXPECT_TRUE(told.contains("Not saved: TCust, TSales, TStock")) << told.toStdString();
+    EXPECT_EQ(stockStatementsBeforeAnswer, 0) << "the stock was written to before the user answered";
+    EXPECT_EQ(underTheBox, std::nullopt);
+
+    if (!closed) {
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.TCust.HasPendingChanges());
+        EXPECT_EQ(w.TSales.PendingDeletions(), 1u);
+        EXPECT_EQ(w.TSales.PendingInsertions(), 1u);
+        EXPECT_EQ(w.TStock.PendingUpdates(), 1u);
+        lock->release();
+        answers.thenClick("Yes");
+        EXPECT_TRUE(w.close());
+    }
+    window.reset();
+    EXPECT_EQ(watch.begins, 1) << "closing the data sets waited for the lock again";
+    lock.reset();
+
+    const bool written = !closed || c.lockGoneAfterAnswer;
+    EXPECT_EQ(ledger.scalar("SELECT Addr FROM cust WHERE ID = 1"), written ? "9 Lane" : "1 Road");
+    EXPECT_EQ(ledger.scalar("SELECT group_concat(ID || ':' || itemNum) FROM sales WHERE custID = 1"),
+              written ? "2:B-2,4:K-9" : "1:A-1,2:B-2");
+    EXPECT_EQ(ledger.scalar("SELECT price FROM stock WHERE ID = 1"), written ? "13.75" : "12.5");
+    EXPECT_EQ(integrity(), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LockedClose, ::testing::ValuesIn(kLockedCloses),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
 } // namespace
