@@ -293,6 +293,9 @@ void TfMain::dgSalesEditButtonClick() {
     Guarded([this] {
         if (searchDlg->ShowModalParts() != 1)
             return;
+        // With no stock data set there is no item to copy: the sale keeps its values.
+        if (!TStock.Active())
+            throw EDatabaseError(kInactiveDataSet);
         TSales.Edit();
         TSalesitemNum.SetAsString(searchDlg->GetPartNum().toStdString());
         TSalesitem.SetAsString(TStockitem.AsString());
