@@ -3,6 +3,7 @@
 
 #include "application.h"
 #include "autohint.h"
+#include "busy_wait.h"
 #include "componentregistry.h"
 #include "databinding.h"
 #include "messagedlg.h"
@@ -14,14 +15,20 @@
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStringList>
+#include <QWindow>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
 #include <exception>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 TfMain* fMain = nullptr;
@@ -37,6 +44,45 @@ std::array<std::pair<QString, TDataSource*>, 3> registeredSources(TfMain& form) 
     return {{{QStringLiteral("fMain.dsCust"), &form.dsCust},
              {QStringLiteral("fMain.dsSales"), &form.dsSales},
              {QStringLiteral("fMain.dsStock"), &form.dsStock}}};
+}
+
+// Refuses every close request to a window while it lives. Qt accepts a close request for a window whose
+// close is already under way without asking the widget again, and then destroys the window: the program
+// would end while its question is still open.
+class CloseRefusal : public QObject {
+public:
+    explicit CloseRefusal(QWindow* window) : m_window(window) {
+        if (m_window)
+            m_window->installEventFilter(this);
+    }
+    ~CloseRefusal() override {
+        if (m_window)
+            m_window->removeEventFilter(this);
+    }
+    CloseRefusal(const CloseRefusal&) = delete;
+    CloseRefusal& operator=(const CloseRefusal&) = delete;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    QPointer<QWindow> m_window;
+};
+
+bool isLock(int rc) { return (rc & 0xff) == SQLITE_BUSY; }
+
+// The data set layer's errors name their result code: "TSales : SQLITE_BUSY - database is locked".
+bool raisedForLock(const EDatabaseError& error) {
+    return std::string_view(error.what()).find(" : SQLITE_BUSY - ") != std::string_view::npos;
+}
+
+bool isEditing(const TDataSet& dataSet) {
+    return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
 }
 
 void setUpTable(TSqliteTable& table, const char* tableName) {
@@ -146,6 +192,13 @@ void TfMain::showEvent(QShowEvent* event) {
 }
 
 void TfMain::closeEvent(QCloseEvent* event) {
+    // Only the answer to the question that is open may close the window.
+    if (m_closeQueryOpen) {
+        event->ignore();
+        return;
+    }
+    const QScopedValueRollback<bool> asking(m_closeQueryOpen, true);
+    const CloseRefusal refusal(windowHandle());
     bool CanClose = true;
     FormCloseQuery(CanClose);
     event->setAccepted(CanClose);
@@ -162,29 +215,53 @@ void TfMain::FormCloseQuery(bool& CanClose) {
 // Closing the data sets writes their changes and says nothing when that fails; writing them here first
 // lets the user hear of a failure while the changes can still be kept.
 bool TfMain::writePendingChangesBeforeClosing() {
+    const auto tables = tableDataSets(*this);
     QStringList failures;
-    for (TSqliteTable* table : tableDataSets(*this)) {
-        if (!table->Active())
-            continue;
-        try {
-            if (!table->ApplyUpdates())
-                failures << QString::fromStdString(table->LastError());
-        } catch (const EDatabaseError& error) {
-            // Settling a customer edit reloaded the sales, whose write failed; the customer's own
-            // changes were written after it, or are still pending when that failed too.
-            failures << QString::fromUtf8(error.what());
-            if (table->HasPendingChanges())
-                failures << QString::fromStdString(table->LastError());
+    {
+        // One operation: once a wait for another program's lock ran out nothing in it waits again, and
+        // the busy cursor is gone before the question shows.
+        const orvane::db::BusyWaitScope waiting;
+        for (TSqliteTable* table : tables) {
+            if (!table->Active())
+                continue;
+            bool locked = false;
+            try {
+                if (!table->ApplyUpdates()) {
+                    failures << QString::fromStdString(table->LastError());
+                    locked = isLock(table->LastErrorCode());
+                }
+            } catch (const EDatabaseError& error) {
+                // Settling a customer edit reloaded the sales, whose write or load failed; the customer's
+                // own changes were written after it, or are still pending when that failed too.
+                failures << QString::fromUtf8(error.what());
+                if (table->HasPendingChanges())
+                    failures << QString::fromStdString(table->LastError());
+                locked = raisedForLock(error) || isLock(table->LastErrorCode());
+            }
+            // The file is locked for the data sets after this one too: the user answers before they wait.
+            if (locked)
+                break;
         }
     }
     // The sales that a reload could not write fail again when the sales are written themselves.
     failures.removeDuplicates();
     if (failures.isEmpty())
         return true;
-    const QString text = QStringLiteral("Some changes could not be saved:\n\n%1\n\n"
-                                        "Close anyway and lose the changes that could not be saved?")
-                             .arg(failures.join(QLatin1Char('\n')));
-    return MessageDlg(text, mtWarning, mbYes | mbNo) == mrYes;
+    // A row still being edited counts: only posting it tells whether what was typed changed it.
+    QStringList unsaved;
+    for (TSqliteTable* table : tables)
+        if (table->Active() && (table->HasPendingChanges() || isEditing(*table)))
+            unsaved << QString::fromStdString(table->Name());
+    QString text = QStringLiteral("Some changes could not be saved:\n\n") + failures.join(QLatin1Char('\n'));
+    if (!unsaved.isEmpty())
+        text += QStringLiteral("\n\nNot saved: ") + unsaved.join(QStringLiteral(", "));
+    text += QStringLiteral("\n\nClose anyway and lose the changes that were not saved?");
+    if (MessageDlg(text, mtWarning, mbYes | mbNo) != mrYes)
+        return false;
+    // The data sets write what is left as they close, with no window shown: once each, without waiting.
+    for (TSqliteTable* table : tables)
+        table->SetBusyTimeout(0);
+    return true;
 }
 
 void TfMain::FormDestroy() {
@@ -216,6 +293,9 @@ void TfMain::dgSalesEditButtonClick() {
     Guarded([this] {
         if (searchDlg->ShowModalParts() != 1)
             return;
+        // With no stock data set there is no item to copy: the sale keeps its values.
+        if (!TStock.Active())
+            throw EDatabaseError(kInactiveDataSet);
         TSales.Edit();
         TSalesitemNum.SetAsString(searchDlg->GetPartNum().toStdString());
         TSalesitem.SetAsString(TStockitem.AsString());

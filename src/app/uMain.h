@@ -78,6 +78,7 @@ private:
     bool writePendingChangesBeforeClosing();
 
     bool m_shownOnce = false;
+    bool m_closeQueryOpen = false;  // the closing question or the failure question is showing
 };
 
 extern TfMain* fMain;

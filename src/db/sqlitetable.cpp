@@ -26,6 +26,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "busy_wait.h"
 #include "datasource.h"
 #include "sqlite_handle.h"
 #include "value_text.h"
@@ -180,7 +181,7 @@ struct TSqliteTable::Impl {
         // A double-quoted name that is no column must fail, not become a string.
         sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-        sqlite3_busy_timeout(raw, busyTimeout);
+        installBusyWait(raw, &busyTimeout);
         // Opening succeeds on any file; reading the schema tells whether it is a database.
         Statement check = prepare(raw, "SELECT count(*) FROM sqlite_master;", name());
         const int step = sqlite3_step(check.get());
@@ -353,6 +354,7 @@ struct TSqliteTable::Impl {
         }
         std::optional<std::int64_t> largest;
         {
+            BusyWaitScope waiting;
             StatementReset resetAfter(maxIndex.get());
             const int rc = sqlite3_step(maxIndex.get());
             if (rc != SQLITE_ROW)
@@ -545,6 +547,7 @@ struct TSqliteTable::Impl {
 
     void reloadForMaster()
     {
+        BusyWaitScope waiting;
         // The master told its links to settle before it moved; this catches a change made since.
         self.CheckBrowseMode();
         const bool written = saveOnRefetch ? writePending() : true;
@@ -826,14 +829,14 @@ void TSqliteTable::SetIndexFieldNames(std::string fields) { m_impl->indexFieldNa
 
 void TSqliteTable::SetBusyTimeout(int ms)
 {
+    // The connection's busy handler reads it at every wait.
     m_impl->busyTimeout = ms;
-    if (m_impl->db)
-        sqlite3_busy_timeout(m_impl->db.get(), ms);
 }
 int TSqliteTable::BusyTimeout() const { return m_impl->busyTimeout; }
 
 bool TSqliteTable::ApplyUpdates()
 {
+    BusyWaitScope waiting;
     // A follower that fails while this data set settles (a detail whose reload could not write) must not
     // keep this data set's own changes from the file; its error is raised after writing.
     std::exception_ptr followerError;
@@ -866,6 +869,7 @@ bool TSqliteTable::ReadOnly() const { return Handle() && sqlite3_db_readonly(Han
 
 void TSqliteTable::InternalOpen()
 {
+    BusyWaitScope waiting;
     m_impl->open();
 }
 

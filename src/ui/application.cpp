@@ -1,6 +1,8 @@
 // The application object and its default error box.
 #include "application.h"
 
+#include "busycursor.h"
+
 #include <QMessageBox>
 
 #include <cstdlib>
@@ -17,7 +19,7 @@ std::function<void()>& killHandler()
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
-    : QApplication(argc, argv), m_title(applicationName())
+    : QApplication(argc, argv), m_title(applicationName()), m_busyCursor(std::make_unique<BusyCursor>())
 {
 }
 

@@ -1,4 +1,4 @@
-// The application object: title, icon, and the default error box for exceptions that escape a handler.
+// The application object: title, icon, busy cursor, and the default error box for exceptions from handlers.
 #pragma once
 
 #include <QApplication>
@@ -7,6 +7,9 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
+
+class BusyCursor;
 
 class TApplication : public QApplication {
     Q_OBJECT
@@ -41,6 +44,8 @@ public:
 
 private:
     QString m_title;
+    // The pointer shows when a data set waits for another program's lock.
+    std::unique_ptr<BusyCursor> m_busyCursor;
 };
 
 // Reports an exception caught by a control itself: in the error box when a TApplication runs,

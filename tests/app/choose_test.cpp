@@ -9,13 +9,17 @@
 #include "ui_uSales.h"
 #pragma GCC diagnostic pop
 
+#include "application.h"
 #include "apptestsupport.h"
+#include "dbgrid.h"
 #include "dialog_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -205,6 +209,54 @@ TEST_F(ChooseTest, EmptyStockTableGivesAnEmptyItemAtPriceZero)
     EXPECT_EQ(window->TSalesitem.AsString(), "");
     EXPECT_EQ(window->TSalesprice.AsFloat(), 0.0);
     EXPECT_TRUE(window->TSales.Modified());
+}
+
+// With the stock table missing at start-up, "Ok" once filled the sale with an empty item at price 0.
+TEST_F(ChooseTest, PartsDialogOverAClosedStockDataSetLeavesTheSale)
+{
+    file.addCustomers({"Ann"});
+    file.addSale(1, 1, "OLD-1", "Old thing", "1.5", "40066", "40067");
+    ledger.exec("DROP TABLE stock;");
+    start();
+    ASSERT_FALSE(window->TStock.Active());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    struct Case {
+        const char* button;
+        bool told;
+    };
+    const Case cases[] = {{"Ok", true}, {"Cancel", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        // Offscreen, the window is not made active again when a modal window closes.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        // The item-number cell opens its editor with the "…" button as soon as it is current.
+        TDBGrid* grid = window->ui->dgSales;
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        QTest::keyClick(grid, Qt::Key_Left);
+        ASSERT_NE(grid->CellEditor(), nullptr);
+        auto* button = grid->CellEditor()->findChild<QToolButton*>();
+        ASSERT_NE(button, nullptr);
+        const std::size_t boxesBefore = anyBox.seen().size();
+        whileShown(*searchDlg, [button] { QTest::mouseClick(button, Qt::LeftButton); return 0; },
+                   [&c] { (std::string(c.button) == "Ok" ? searchDlg->ui->okBtn : searchDlg->ui->cancelBtn)->click(); });
+
+        ASSERT_EQ(anyBox.seen().size(), boxesBefore + (c.told ? 1 : 0));
+        if (c.told) {
+            EXPECT_EQ(anyBox.seen().back().text, TApplication::ErrorBoxText(QString::fromUtf8(kInactiveDataSet)));
+        }
+        EXPECT_EQ(window->TSales.State(), TDataSetState::dsBrowse);
+        EXPECT_FALSE(window->TSales.Modified());
+        EXPECT_EQ(window->TSalesitemNum.AsString(), "OLD-1");
+        EXPECT_EQ(window->TSalesitem.AsString(), "Old thing");
+        EXPECT_EQ(window->TSalesprice.AsFloat(), 1.5);
+    }
+    stop();
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(sales(), "1|1|OLD-1|Old thing|1.5|40066|40067|\n");
 }
 
 TEST_F(ChooseTest, CancelInThePartsDialogLeavesTheSaleAndKeepsTheFoundStockRow)

@@ -8,6 +8,8 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +18,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -772,6 +775,69 @@ TEST_F(MainWindowTest, FailedWriteAtCloseAsksWhetherToCloseAnyway) {
             lock->release();
             EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales WHERE item = 'kiwi'"), "0");
         }
+        startOver();
+    }
+}
+
+// A close request while "Are You Sure ?" from File > Close was open destroyed the window and ended the
+// program, and the pending changes were written, or lost, without an answer.
+TEST_F(MainWindowTest, CloseRequestWhileAQuestionIsOpenIsRefused) {
+    enum class Way { Menu, WindowSystem };
+    struct Case {
+        const char* name;
+        Way opened;              // how the closing question was opened
+        Way again;               // the request made while a question shows
+        bool atFailureQuestion;  // made while "close anyway?" shows, after a write failed
+    };
+    const Case cases[] = {
+        {"File > Close, then the window system", Way::Menu, Way::WindowSystem, false},
+        {"File > Close, then File > Close", Way::Menu, Way::Menu, false},
+        {"close box, then File > Close", Way::WindowSystem, Way::Menu, false},
+        {"close box, then the window system", Way::WindowSystem, Way::WindowSystem, false},
+        {"File > Close, then the window system at the failure question", Way::Menu, Way::WindowSystem, true},
+        {"close box, then File > Close at the failure question", Way::WindowSystem, Way::Menu, true},
+    };
+    // The close box, Alt+F4 and the window manager's close all arrive as a close event to the window.
+    auto request = [this](Way way) {
+        if (way == Way::Menu) {
+            window->ui->miClose->trigger();
+        } else {
+            QCloseEvent event;
+            QCoreApplication::sendEvent(window->windowHandle(), &event);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfMain& w = withLedger();
+        click(w.ui->btnAddSale);
+        w.TSalesitem.SetAsString("kiwi");
+        const std::size_t seenBefore = answers.seen().size();
+        std::unique_ptr<FileLock> lock;
+        if (c.atFailureQuestion) {
+            failFastOnLocks(w);
+            lock = std::make_unique<FileLock>(ledger.dbPath());
+            answers.thenClick("Yes");
+        }
+        answers.then([&](QWidget* box) {
+            request(c.again);
+            ModalAnswers::clickButton(box, "No");
+        });
+        request(c.opened);
+
+        ASSERT_EQ(answers.seen().size(), seenBefore + (c.atFailureQuestion ? 2u : 1u));
+        EXPECT_EQ(answers.seen()[seenBefore].text, "Are You Sure ?");
+        EXPECT_TRUE(w.isVisible());
+        ASSERT_NE(w.windowHandle(), nullptr);
+        EXPECT_NE(w.windowHandle()->handle(), nullptr) << "the platform window was destroyed";
+        EXPECT_EQ(w.TSales.State(), c.atFailureQuestion ? TDataSetState::dsBrowse : TDataSetState::dsInsert);
+        lock.reset();
+        EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales WHERE item = 'kiwi'"), "0");
+
+        // The window goes on as before: the next close asks, and Yes writes the sale once.
+        const std::size_t seenAtClose = answers.seen().size();
+        closeWithYes();
+        EXPECT_EQ(answers.seen().size(), seenAtClose + 1);
+        EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales WHERE item = 'kiwi'"), "1");
         startOver();
     }
 }

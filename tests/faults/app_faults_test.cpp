@@ -4,14 +4,19 @@
 
 #include "application.h"
 #include "apptestsupport.h"
+#include "busy_wait.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +36,58 @@ void execOn(sqlite3* db, const char* sql)
 {
     ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
 }
+
+std::optional<Qt::CursorShape> overrideShape()
+{
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor ? std::optional<Qt::CursorShape>(cursor->shape()) : std::nullopt;
+}
+
+// Stands between the data sets and the program's busy cursor: passes every report on and notes the
+// pointer while the wait goes on. `onBegin` acts inside the wait (and may release the lock).
+struct CursorWatch : orvane::db::BusyWaitObserver {
+    CursorWatch() : program(orvane::db::setBusyWaitObserver(this)) {}
+    ~CursorWatch() override { orvane::db::setBusyWaitObserver(program); }
+    void waitBegins() noexcept override
+    {
+        if (program)
+            program->waitBegins();
+        ++begins;
+        whileWaiting.push_back(overrideShape());
+        if (onBegin)
+            onBegin();
+    }
+    void waitEnds() noexcept override
+    {
+        ++ends;
+        if (program)
+            program->waitEnds();
+    }
+
+    orvane::db::BusyWaitObserver* program;
+    int begins = 0;
+    int ends = 0;
+    std::vector<std::optional<Qt::CursorShape>> whileWaiting;
+    std::function<void()> onBegin;
+};
+
+// Counts the statements one connection runs.
+struct StatementCount {
+    explicit StatementCount(sqlite3* db) : m_db(db)
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, [](unsigned, void* self, void*, void*) {
+            ++static_cast<StatementCount*>(self)->statements;
+            return 0;
+        }, this);
+    }
+    ~StatementCount() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    StatementCount(const StatementCount&) = delete;
+    StatementCount& operator=(const StatementCount&) = delete;
+    int statements = 0;
+
+private:
+    sqlite3* m_db;
+};
 
 class WindowFault : public ::testing::Test {
 protected:
@@ -307,5 +364,142 @@ TEST_F(PendingSalesShown, FailedLoadShowsExactlyWhatTheDataSetHoldsAndTheNextMov
     EXPECT_EQ(answers.seen().size(), 1u);
     EXPECT_EQ(salesItems(), QStringList({"date"}));
 }
+
+// ---------------------------------------------------------------------------------------------------
+// While a statement waits for another program's lock the pointer is the busy cursor; it is back when the
+// operation ends, however it ends, and before any box tells of a failure.
+
+struct LockedCommandCase {
+    const char* name;
+    void (*command)(TfMain&);
+    bool lockGoneDuringTheWait;
+    const char* told;  // the box that follows, or nullptr
+};
+
+const LockedCommandCase kLockedCommands[] = {
+    {"SaveFailsOnceTheWaitRanOut", [](TfMain& w) { QTest::mouseClick(w.ui->btnSaveEntry, Qt::LeftButton); }, false,
+     "TSales : SQLITE_BUSY - database is locked"},
+    {"SaveGoesThroughWhenTheLockIsGone", [](TfMain& w) { QTest::mouseClick(w.ui->btnSaveEntry, Qt::LeftButton); },
+     true, nullptr},
+    // The reload raises its error out of the navigator.
+    {"CustomerMoveFailsOnceTheWaitRanOut",
+     [](TfMain& w) { QTest::mouseClick(w.ui->DBNavigator3->Button(TDBNavigator::nbNext), Qt::LeftButton); }, false,
+     "TSales : SQLITE_BUSY - database is locked"},
+};
+
+class LockedCommand : public WindowFault, public ::testing::WithParamInterface<LockedCommandCase> {};
+
+TEST_P(LockedCommand, BusyCursorWhileWaitingOnly)
+{
+    const LockedCommandCase& c = GetParam();
+    TfMain& w = *window;
+    makeChanges();
+    CursorWatch watch;
+    ASSERT_NE(watch.program, nullptr) << "the application shows no busy cursor";
+    auto lock = std::make_unique<FileLock>(ledger.dbPath());
+    if (c.lockGoneDuringTheWait) {
+        for (TSqliteTable* t : {&w.TCust, &w.TSales, &w.TStock})
+            t->SetBusyTimeout(60000);
+        watch.onBegin = [&lock] { lock->release(); };
+    }
+    std::optional<Qt::CursorShape> underTheBox = Qt::WaitCursor;
+    if (c.told)
+        answers.then([&underTheBox](QWidget* box) {
+            underTheBox = overrideShape();
+            ModalAnswers::clickButton(box, "OK");
+        });
+
+    c.command(w);
+    EXPECT_EQ(watch.begins, 1);
+    EXPECT_EQ(watch.ends, 1);
+    EXPECT_EQ(watch.whileWaiting, std::vector<std::optional<Qt::CursorShape>>({Qt::WaitCursor}));
+    EXPECT_EQ(overrideShape(), std::nullopt);
+    if (c.told) {
+        ASSERT_EQ(answers.seen().size(), 1u);
+        EXPECT_TRUE(answers.seen()[0].text.contains(c.told)) << answers.seen()[0].text.toStdString();
+        EXPECT_EQ(underTheBox, std::nullopt) << "the box showed under the busy cursor";
+    }
+    lock.reset();
+    EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales WHERE itemNum = 'K-9'"), c.lockGoneDuringTheWait ? "1" : "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LockedCommand, ::testing::ValuesIn(kLockedCommands),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+// ---------------------------------------------------------------------------------------------------
+// Closing with a locked file once waited one timeout per data set, with nothing on the screen, before it
+// asked. Now the first lock stops the writing and the question names everything still unsaved.
+
+struct LockedCloseCase {
+    const char* name;
+    const char* answer;        // to "close anyway?"
+    bool lockGoneAfterAnswer;  // the other program lets go before the data sets close
+};
+
+const LockedCloseCase kLockedCloses[] = {
+    {"StayKeepsEverythingPending", "No", false},
+    {"CloseAnywayDoesNotWaitAgain", "Yes", false},
+    {"CloseAnywayStillWritesWhatItCan", "Yes", true},
+};
+
+class LockedClose : public WindowFault, public ::testing::WithParamInterface<LockedCloseCase> {};
+
+TEST_P(LockedClose, OneWaitThenTheUserDecides)
+{
+    const LockedCloseCase& c = GetParam();
+    TfMain& w = *window;
+    // A customer edit still open (begun first: it reloads the sales); settling it at close reloads the
+    // sales again, and that write meets the lock first.
+    w.TCust.Edit();
+    w.TCustAddr.SetAsString("9 Lane");
+    makeChanges();
+    const StatementCount stock(w.TStock.Handle());
+    CursorWatch watch;
+    auto lock = std::make_unique<FileLock>(ledger.dbPath());
+
+    QString told;
+    int stockStatementsBeforeAnswer = -1;
+    std::optional<Qt::CursorShape> underTheBox = Qt::WaitCursor;
+    answers.thenClick("Yes").then([&](QWidget* box) {
+        told = answers.seen().back().text;
+        stockStatementsBeforeAnswer = stock.statements;
+        underTheBox = overrideShape();
+        ModalAnswers::clickButton(box, c.answer);
+        if (c.lockGoneAfterAnswer)
+            lock->release();
+    });
+    const bool closed = w.close();
+
+    EXPECT_EQ(closed, std::string(c.answer) == "Yes");
+    EXPECT_EQ(watch.begins, 1);
+    EXPECT_TRUE(told.contains("TSales : SQLITE_BUSY - database is locked")) << told.toStdString();
+    EXPECT_TRUE(told.contains("Not saved: TCust, TSales, TStock")) << told.toStdString();
+    EXPECT_EQ(stockStatementsBeforeAnswer, 0) << "the stock was written to before the user answered";
+    EXPECT_EQ(underTheBox, std::nullopt);
+
+    if (!closed) {
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.TCust.HasPendingChanges());
+        EXPECT_EQ(w.TSales.PendingDeletions(), 1u);
+        EXPECT_EQ(w.TSales.PendingInsertions(), 1u);
+        EXPECT_EQ(w.TStock.PendingUpdates(), 1u);
+        lock->release();
+        answers.thenClick("Yes");
+        EXPECT_TRUE(w.close());
+    }
+    window.reset();
+    EXPECT_EQ(watch.begins, 1) << "closing the data sets waited for the lock again";
+    lock.reset();
+
+    const bool written = !closed || c.lockGoneAfterAnswer;
+    EXPECT_EQ(ledger.scalar("SELECT Addr FROM cust WHERE ID = 1"), written ? "9 Lane" : "1 Road");
+    EXPECT_EQ(ledger.scalar("SELECT group_concat(ID || ':' || itemNum) FROM sales WHERE custID = 1"),
+              written ? "2:B-2,4:K-9" : "1:A-1,2:B-2");
+    EXPECT_EQ(ledger.scalar("SELECT price FROM stock WHERE ID = 1"), written ? "13.75" : "12.5");
+    EXPECT_EQ(integrity(), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LockedClose, ::testing::ValuesIn(kLockedCloses),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 } // namespace

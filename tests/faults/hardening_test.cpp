@@ -19,16 +19,6 @@
 
 namespace {
 
-int intPragma(sqlite3* db, const char* pragma)
-{
-    sqlite3_stmt* stmt = nullptr;
-    int value = -1;
-    if (sqlite3_prepare_v2(db, pragma, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-        value = sqlite3_column_int(stmt, 0);
-    sqlite3_finalize(stmt);
-    return value;
-}
-
 class Hardening : public ::testing::Test {
 protected:
     void SetUp() override { makeLedger(path, kLedgerRows); }
@@ -42,7 +32,8 @@ TEST_F(Hardening, EveryConnectionWaitsSecondsForALock)
     Ledger l(path);
     l.open();
     for (TSqliteTable* t : {&l.TCust, &l.TSales, &l.TStock}) {
-        const int ms = intPragma(t->Handle(), "PRAGMA busy_timeout");
+        // The connection's busy handler is the data set's own, so SQLite's busy_timeout pragma reads 0.
+        const int ms = t->BusyTimeout();
         EXPECT_GE(ms, 1000) << t->Name();
         EXPECT_LE(ms, 30000) << t->Name() << ": a lock held for good would hang the window this long";
     }
