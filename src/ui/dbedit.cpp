@@ -152,7 +152,9 @@ bool TDBEdit::beginChange(bool beforeChange)
     m_beginning = true;
     const bool started = Guarded([ds] { ds->Edit(); });
     m_beginning = false;
-    if (!started)
+    // A follower that failed (the sales could not be written) was shown; the edit itself began, so the
+    // key still goes in.
+    if (!started && !isEditingState(ds))
         return false;
     // Edit() on an empty data set appended a row: show its (empty) value before the key acts.
     // A change already made (a paste from the context menu) stays as it is.

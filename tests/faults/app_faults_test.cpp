@@ -339,6 +339,44 @@ TEST_F(PendingSalesShown, AfterARefusedSaveAndAMoveThereAndBack)
     EXPECT_EQ(integrity(), "ok");
 }
 
+// "Stay" after a refused write at close used to show Ann's sales reloaded from the file, the new one gone.
+TEST_F(PendingSalesShown, AfterStayingWhenTheWriteAtCloseWasRefused)
+{
+    TfMain& w = *window;
+    ledger.exec("CREATE TRIGGER noInsert BEFORE INSERT ON sales BEGIN SELECT RAISE(ABORT, 'sales are frozen'); END;");
+    click(w.ui->btnAddSale);
+    w.TSalesitemNum.SetAsString("K-9");
+    w.TSalesitem.SetAsString("kiwi");
+    // Typing into the customer puts it into edit state, which writes the sales: refused, and told. The key
+    // typed used to be lost with it.
+    answers.thenClick("OK");
+    w.ui->nbMain->setCurrentIndex(1);
+    w.ui->DBEdit10->setFocus();
+    QTest::keyClicks(w.ui->DBEdit10, "e");
+    w.ui->nbMain->setCurrentIndex(0);
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(salesItems(), QStringList({"apple", "banana", "kiwi"}));
+
+    // Posting the customer at close reloads the sales once more; the write is refused again.
+    answers.thenClick("Yes").thenClick("No");
+    EXPECT_FALSE(w.close());
+    ASSERT_EQ(answers.seen().size(), 3u);
+    EXPECT_TRUE(answers.seen()[2].text.contains("TSales : SQLITE_CONSTRAINT - sales are frozen"))
+        << answers.seen()[2].text.toStdString();
+    EXPECT_EQ(w.TCustCustName.AsString(), "Anne");
+    EXPECT_EQ(salesItems(), QStringList({"apple", "banana", "kiwi"}));
+    EXPECT_EQ(w.TSales.PendingInsertions(), 1u);
+
+    ledger.exec("DROP TRIGGER noInsert;");
+    answers.thenClick("Yes");
+    EXPECT_TRUE(w.close());
+    window.reset();
+    EXPECT_EQ(answers.seen().size(), 4u);
+    EXPECT_EQ(ledger.scalar("SELECT group_concat(ID || ':' || item, ', ') FROM sales WHERE custID = 1"),
+              "1:apple, 2:banana, 4:kiwi");
+    EXPECT_EQ(ledger.scalar("SELECT CustName FROM cust WHERE ID = 1"), "Anne");
+}
+
 // A lock past the busy timeout while the sales loaded used to leave an empty list for a customer with
 // sales plus one blank row the grid was never told of.
 TEST_F(PendingSalesShown, FailedLoadShowsExactlyWhatTheDataSetHoldsAndTheNextMoveLoads)
