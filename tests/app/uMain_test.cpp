@@ -210,6 +210,44 @@ TEST_F(MainWindowTest, BothCustomerNavigatorsMoveTheCustomerOnBothPages) {
     }
 }
 
+// The notebook's own place in the tab order once put the Sales page's edits after its grid.
+TEST_F(MainWindowTest, TabFromTheNotebookFollowsEachPagesOrder) {
+    struct Case {
+        const char* page;
+        int index;
+        QStringList order;  // up to the grid, which keeps Tab, or back to the notebook
+    };
+    const Case cases[] = {
+        {"Sales", 0,
+         {"DBEdit1", "DBEdit3", "DBEdit4", "DBEdit5", "DBEdit6", "btnSelCust", "DBNavigator3.nbNext",
+          "DBNavigator3.nbLast", "btnAddSale", "dgSales"}},
+        {"Customer", 1,
+         {"DBEdit10", "DBEdit12", "DBEdit13", "DBEdit14", "DBEdit15", "DBNavigator2.nbNext", "DBNavigator2.nbLast",
+          "DBNavigator2.nbInsert", "DBNavigator2.nbDelete", "DBNavigator2.nbEdit", "DBNavigator2.nbRefresh",
+          "nbMain"}},
+        {"Stock", 2,
+         {"DBEdit7", "DBEdit8", "DBEdit9", "DBNavigator1.nbNext", "DBNavigator1.nbLast", "DBNavigator1.nbInsert",
+          "DBNavigator1.nbDelete", "DBNavigator1.nbEdit", "DBNavigator1.nbRefresh", "nbMain"}},
+    };
+    TfMain& w = withLedger();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        w.ui->nbMain->setCurrentIndex(c.index);
+        w.ui->nbMain->setFocus(Qt::TabFocusReason);
+        QStringList reached;
+        while (reached.size() < c.order.size()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            ASSERT_NE(now, nullptr);
+            if (w.ui->nbMain->isAncestorOf(now) && !w.ui->nbMain->currentWidget()->isAncestorOf(now))
+                now = w.ui->nbMain;  // the tab bar
+            const QWidget* navigator = qobject_cast<TDBNavigator*>(now->parentWidget());
+            reached << (navigator ? navigator->objectName() + "." + now->objectName() : now->objectName());
+        }
+        EXPECT_EQ(reached.join(' ').toStdString(), c.order.join(' ').toStdString());
+    }
+}
+
 TEST_F(MainWindowTest, SalesPageCannotChangeCustomerData) {
     TfMain& w = withLedger();
     for (TDBEdit* edit : {w.ui->DBEdit1, w.ui->DBEdit3, w.ui->DBEdit4, w.ui->DBEdit5, w.ui->DBEdit6}) {
