@@ -277,6 +277,19 @@ TEST_F(MainWindowTest, StateTypedInLowerCaseIsStoredInCapitals) {
     EXPECT_EQ(ledger.scalar("SELECT custState FROM cust WHERE ID = 1"), "NSW");
 }
 
+// The price edit used to stop at 8192 characters: only leading zeros reached the field.
+TEST_F(MainWindowTest, PriceEditTakesAnyNumberOfCharacters) {
+    TfMain& w = withLedger();
+    w.ui->nbMain->setCurrentWidget(w.ui->pStock);
+    click(w.ui->DBEdit9);
+    w.ui->DBEdit9->selectAll();
+    const QString digits = QString(8996, QLatin1Char('0')) + QStringLiteral("1234");
+    QTest::keyClicks(w.ui->DBEdit9, digits);
+    EXPECT_EQ(w.ui->DBEdit9->text().size(), 9000);
+    click(w.ui->DBNavigator1, TDBNavigator::nbPost);
+    EXPECT_EQ(w.TStockprice.AsFloat(), 1234.0);
+}
+
 // The navigators' Delete and Ctrl+Delete in the sales grid ask first; the Sales page's button does not.
 TEST_F(MainWindowTest, DeletingFromNavigatorsAndTheGridAsksFirst) {
     struct Case {
