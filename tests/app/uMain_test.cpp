@@ -603,6 +603,35 @@ TEST_F(MainWindowTest, SaveTakesTheTextStillBeingTypedInACell) {
     EXPECT_EQ(w.TSales.State(), TDataSetState::dsBrowse);
 }
 
+// Day counts outside the years 1 to 9999 once showed as other dates: 3000000 as 9/19/13, and the
+// first day of the year 10000 as 1/1/00.
+TEST_F(MainWindowTest, DayCountThatIsNoDateShowsAsItsNumberAndIsWrittenBackUnchanged) {
+    ledger.exec(kLedgerRows);
+    ledger.exec("UPDATE sales SET saleDate = 3000000, shipDate = 2958466 WHERE ID = 1;");
+    TfMain& w = show();
+    TDBGrid* grid = w.ui->dgSales;
+    EXPECT_EQ(gridColumn(3).value(0).toStdString(), "3000000");
+    EXPECT_EQ(gridColumn(4).value(0).toStdString(), "2958466");
+
+    // The number typed again over itself, then another cell of the row changed and saved.
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 3));
+    QTest::keyClick(grid, Qt::Key_F2);
+    ASSERT_NE(grid->CellEditor(), nullptr);
+    EXPECT_EQ(grid->CellEditor()->text().toStdString(), "3000000");
+    grid->CellEditor()->selectAll();
+    QTest::keyClicks(grid->CellEditor(), "3000000");
+    QTest::keyClick(grid->CellEditor(), Qt::Key_Return);
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QTest::keyClick(grid, Qt::Key_F2);
+    ASSERT_NE(grid->CellEditor(), nullptr);
+    grid->CellEditor()->selectAll();
+    QTest::keyClicks(grid->CellEditor(), "apricot");
+    click(w.ui->btnSaveEntry);
+    EXPECT_EQ(ledger.rows("SELECT item, saleDate, typeof(saleDate), shipDate FROM sales WHERE ID = 1"),
+              Rows({{"apricot", "3000000", "integer", "2958466"}}));
+}
+
 TEST_F(MainWindowTest, FourHundredAndOnePendingSalesAreWrittenInTwoTransactions) {
     TfMain& w = withLedger();
     click(w.ui->DBNavigator3->Button(TDBNavigator::nbLast));
