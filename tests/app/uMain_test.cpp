@@ -265,6 +265,23 @@ TEST_F(MainWindowTest, SalesPageCannotChangeCustomerData) {
     }
 }
 
+// Refresh on the customers used to write the pending sales and read them again, showing a sale that
+// another program had added meanwhile.
+TEST_F(MainWindowTest, RefreshOnTheCustomerNavigatorNeitherWritesNorReadsTheSales) {
+    TfMain& w = withLedger();
+    w.TSales.MoveTo(1);
+    click(w.ui->btnDelEntry);
+    ledger.exec("INSERT INTO sales VALUES ('E-5',5,1,NULL,NULL,'elderberry',5.5);");
+    StatementLog log(w.TSales.Handle());
+    w.ui->nbMain->setCurrentWidget(w.ui->pCustomer);
+    click(w.ui->DBNavigator2, TDBNavigator::nbRefresh);
+    EXPECT_EQ(log.statements(), std::vector<std::string>());
+    EXPECT_EQ(gridColumn(1).join(' ').toStdString(), "apple cherry");
+    EXPECT_EQ(w.TSales.PendingDeletions(), 1u);
+    EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales WHERE item = 'banana'"), "1");
+    EXPECT_EQ(w.ui->DBEdit10->text().toStdString(), "Ann");
+}
+
 TEST_F(MainWindowTest, StateTypedInLowerCaseIsStoredInCapitals) {
     TfMain& w = withLedger();
     w.ui->nbMain->setCurrentWidget(w.ui->pCustomer);
