@@ -58,6 +58,8 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDBGridModel
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setSectionsClickable(true);
     verticalHeader()->setHighlightSections(false);
+    // The view's own handler selects whole rows, which a grid of single cells does not do.
+    connect(verticalHeader(), &QHeaderView::sectionPressed, this, &TDBGrid::onIndicatorPressed);
     m_titleFont = font();
     applyColumnLayout();
 
@@ -297,6 +299,15 @@ void TDBGrid::onEllipsisClicked()
         m_editor->setModified(false);
         m_editor->setText(cell.data(Qt::EditRole).toString());
     }
+}
+
+// The row indicator makes its row current as a click in one of the row's cells does.
+void TDBGrid::onIndicatorPressed(int row)
+{
+    if (row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0)
+        return;
+    const int column = std::max(0, currentIndex().column());
+    selectionModel()->setCurrentIndex(m_model->index(row, column), QItemSelectionModel::ClearAndSelect);
 }
 
 void TDBGrid::onFocusChanged(QWidget* old, QWidget* now)

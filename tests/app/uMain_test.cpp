@@ -9,6 +9,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -576,6 +577,20 @@ TEST_F(MainWindowTest, DeleteRemovesTheCurrentSaleAndSelectsANeighbour) {
         EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales"), "3");
         startOver();
     }
+}
+
+// A click on a row's indicator used to leave the old row current, and "Delete" then removed that one.
+TEST_F(MainWindowTest, DeleteRemovesTheRowWhoseIndicatorWasClicked) {
+    TfMain& w = withLedger();
+    QHeaderView* indicators = w.ui->dgSales->verticalHeader();
+    const int row = 2;
+    QTest::mouseClick(indicators->viewport(), Qt::LeftButton, {},
+                      QPoint(indicators->width() / 2,
+                             indicators->sectionViewportPosition(row) + indicators->sectionSize(row) / 2));
+    EXPECT_EQ(w.TSalesitem.AsString(), "cherry");
+    click(w.ui->btnDelEntry);
+    click(w.ui->btnSaveEntry);
+    EXPECT_EQ(ledger.rows("SELECT item FROM sales WHERE custID = 1 ORDER BY ID"), Rows({{"apple"}, {"banana"}}));
 }
 
 TEST_F(MainWindowTest, NewSaleTakesTheNumberOfTheDeletedHighestOneInTheSameTransaction) {

@@ -226,13 +226,36 @@ TEST_F(DBGridTest, EscapeRevertsTheCellThenCancelsTheRow)
     EXPECT_EQ(shown(0, 1), QStringLiteral("Widget"));
 }
 
+// A click on a row's indicator used to leave the cursor, and the highlight, on the old row.
 TEST_F(DBGridTest, ClickingARowMovesTheCursor)
 {
+    struct Case {
+        const char* name;
+        QWidget* (*target)(TDBGrid*);
+        QPoint (*point)(TDBGrid*, int row);
+    };
+    const Case cases[] = {
+        {"in a cell", [](TDBGrid* g) { return g->viewport(); },
+         [](TDBGrid* g, int row) { return g->visualRect(g->model()->index(row, 1)).center(); }},
+        {"on its indicator", [](TDBGrid* g) { return g->verticalHeader()->viewport(); },
+         [](TDBGrid* g, int row) {
+             QHeaderView* h = g->verticalHeader();
+             return QPoint(h->width() / 2, h->sectionViewportPosition(row) + h->sectionSize(row) / 2);
+         }},
+    };
     open();
-    const QRect target = grid->visualRect(cell(2, 1));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, target.center());
-    EXPECT_EQ(sales().CurrentRow(), 2);
-    EXPECT_EQ(grid->currentIndex().row(), 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sales().First();
+        focusCell(0, 1);
+        typeIntoCell(QStringLiteral("Cog"));   // posted into the row it was typed in before the move
+        QTest::mouseClick(c.target(grid), Qt::LeftButton, {}, c.point(grid, 2));
+        EXPECT_EQ(sales().CurrentRow(), 2);
+        EXPECT_EQ(grid->currentIndex(), cell(2, 1));
+        EXPECT_EQ(sales().State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(shown(0, 1), QStringLiteral("Cog"));
+        EXPECT_TRUE(grid->hasFocus());
+    }
 }
 
 TEST_F(DBGridTest, CtrlDeleteAsksAndCancelKeepsTheRow)
