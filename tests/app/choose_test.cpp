@@ -16,6 +16,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -125,6 +126,35 @@ TEST_F(ChooseTest, FirstItemOfACustomerWithoutSalesIsAppendedAndSavedForThatCust
 
     window->btnSaveEntryClick();
     EXPECT_EQ(sales(), "1|2|CD-20|Sprocket|20.0|NULL|NULL|\n");
+}
+
+// The grid over a customer without sales showed no cell, so the item-number button could not be
+// reached until "Add Sale" was pressed.
+TEST_F(ChooseTest, FirstSaleOfACustomerIsEnteredThroughTheItemNumberButton)
+{
+    file.addCustomers({"Ann", "Bob"});
+    addStandardStock(file);
+    file.addSale(1, 1, "AB-10", "Widget", "12.5");
+    start();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::mouseClick(window->ui->DBNavigator3->Button(TDBNavigator::nbNext), Qt::LeftButton);
+    ASSERT_EQ(window->TCustCustName.AsString(), "Bob");
+
+    TDBGrid* grid = window->ui->dgSales;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 0, 0));
+    ASSERT_NE(grid->CellEditor(), nullptr);
+    QToolButton* ellipsis = grid->CellEditor()->findChild<QToolButton*>();
+    ASSERT_NE(ellipsis, nullptr);
+    whileShown(*searchDlg, [ellipsis] { QTest::mouseClick(ellipsis, Qt::LeftButton); return 0; },
+               [] { searchAndOk(*searchDlg, "cd"); });
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString().toStdString(), "CD-20");
+    QTest::mouseClick(window->ui->btnSaveEntry, Qt::LeftButton);
+    EXPECT_EQ(sales(), "1|1|AB-10|Widget|12.5|NULL|NULL|\n"
+                       "2|2|CD-20|Sprocket|20.0|NULL|NULL|\n");
+    EXPECT_EQ(writes(), (std::vector<std::vector<std::string>>{{"insert sales 2"}}));
 }
 
 TEST_F(ChooseTest, ItemChosenRightAfterAddSaleFillsTheAppendedRow)

@@ -29,6 +29,9 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
+// What a column of the sales grid shows for a customer without sales: its one empty row.
+const QStringList kNoSales{QString()};
+
 // Three customers: Ann with three sales, Bob with the sale of the highest key, Cal with none.
 constexpr const char* kLedgerRows =
     "INSERT INTO cust VALUES (1,'Ann','1 Road','Town','3000','VIC'),(2,'Bob','2 Road','City','4000','QLD'),"
@@ -207,7 +210,7 @@ TEST_F(MainWindowTest, BothCustomerNavigatorsMoveTheCustomerOnBothPages) {
         click(c.navigator(w), TDBNavigator::nbLast);
         EXPECT_EQ(w.ui->DBEdit1->text(), "Cal");
         EXPECT_EQ(w.ui->DBEdit10->text(), "Cal");
-        EXPECT_EQ(gridColumn(1), QStringList());
+        EXPECT_EQ(gridColumn(1), kNoSales);
     }
 }
 
@@ -560,7 +563,7 @@ TEST_F(MainWindowTest, DeleteRemovesTheCurrentSaleAndSelectsANeighbour) {
     const Case cases[] = {
         {"middle", 0, 1, "banana", {"apple", "cherry"}, "apple"},
         {"first", 0, 0, "apple", {"banana", "cherry"}, "banana"},
-        {"only", 1, 0, "date", {}, ""},
+        {"only", 1, 0, "date", kNoSales, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

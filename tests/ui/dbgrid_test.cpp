@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "database_error.h"
 #include "dataset.h"
 #include "modalform.h"
@@ -68,6 +70,18 @@ protected:
     }
 
     TDataSet& sales() { return ledger->TSales; }
+
+    // Clicks the item-number cell of the first row, then the button its editor shows, which runs `handler`.
+    void clickEllipsis(std::function<void()> handler)
+    {
+        const QMetaObject::Connection connection = QObject::connect(grid, &TDBGrid::editButtonClick, grid, handler);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell(0, 0)).center());
+        ASSERT_NE(grid->CellEditor(), nullptr);
+        QToolButton* button = grid->CellEditor()->findChild<QToolButton*>();
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QObject::disconnect(connection);
+    }
 
     QWidget form;
     TDBGrid* grid = nullptr;
@@ -427,6 +441,58 @@ TEST_F(DBGridTest, DoubleClickRaisesTheDoubleClickEvent)
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, target.center());
     EXPECT_EQ(doubleClicks.count(), 1);
     EXPECT_EQ(sales().CurrentRow(), 1);
+}
+
+// Over an empty data set the grid used to show no cell at all: nothing to click, no item-number
+// button, no way to type a first row.
+TEST_F(DBGridTest, EmptyDataSetShowsOneRowWhereEditingAppends)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        TDataSetState state;   // afterwards, with the focus gone to another control
+        const char* itemNum;
+        const char* item;
+    };
+    const Case cases[] = {
+        {"typing into a cell",
+         [this] {
+             focusCell(0, 1);
+             typeIntoCell(QStringLiteral("Nut"));
+         },
+         TDataSetState::dsInsert, "", "Nut"},
+        {"the item number's button",
+         [this] {
+             clickEllipsis([this] {
+                 sales().Edit();
+                 sales().FieldByName("itemNum")->SetAsString("P-9");
+             });
+         },
+         TDataSetState::dsInsert, "P-9", ""},
+        {"the button, answered by nothing", [this] { clickEllipsis([] {}); }, TDataSetState::dsBrowse, "", ""},
+        {"a row added and left untouched",
+         [this] {
+             focusCell(0, 1);
+             QTest::keyClick(grid, Qt::Key_Down);
+         },
+         TDataSetState::dsBrowse, "", ""},
+    };
+    exec("DELETE FROM sales;");
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(sales().IsEmpty());
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        EXPECT_EQ(shown(0, 1), QString());
+        EXPECT_EQ(grid->model()->headerData(0, Qt::Vertical).toString(), QStringLiteral("\u25B6"));
+        c.act();
+        other->setFocus();
+        EXPECT_EQ(sales().State(), c.state);
+        EXPECT_EQ(grid->model()->rowCount(), 1);
+        EXPECT_EQ(shown(0, 0).toStdString(), c.itemNum);
+        EXPECT_EQ(shown(0, 1).toStdString(), c.item);
+        sales().Cancel();
+    }
 }
 
 TEST_F(DBGridTest, ClosingTheDataSetEmptiesTheGrid)
