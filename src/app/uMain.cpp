@@ -6,6 +6,7 @@
 #include "componentregistry.h"
 #include "databinding.h"
 #include "messagedlg.h"
+#include "screencentre.h"
 #include "uCust.h"
 #include "uSales.h"
 
@@ -13,8 +14,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFont>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStringList>
 
@@ -78,8 +77,7 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::TfMain) {
     ui->dgSales->setProperty("titleFont", windowFont);
     BindDataControls(this);
     InstallAutoHint(ui->sbMain);
-    if (const QScreen* s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    CentreOnScreen(this);
 
     // An opening that fails is reported before any window shows; the window then works with what opened.
     try {

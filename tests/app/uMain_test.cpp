@@ -180,6 +180,18 @@ TEST_F(MainWindowTest, ShowsTheSalesPageFirstWithFocusOnTheNotebook) {
     EXPECT_EQ(gridColumn(1), QStringList({"apple", "banana", "cherry"}));
 }
 
+// The instruction line used to sit 3 pixels above the page's bottom edge and reach 2 pixels past its right one.
+TEST_F(MainWindowTest, InstructionLineLiesAlongTheSalesPagesBottomEdge) {
+    TfMain& w = withLedger();
+    const QWidget* page = w.ui->pSales;
+    const QRect expected(0, page->height() - 18, page->width(), 18);
+    const QRect line = w.ui->Label3->geometry();
+    EXPECT_EQ(line, expected) << line.x() << "," << line.y() << " " << line.width() << "x" << line.height() << " on a page of "
+                              << page->width() << "x" << page->height();
+    EXPECT_EQ(w.ui->Label3->text(),
+              "Select Customer First, then click in item number field to select item, then save");
+}
+
 TEST_F(MainWindowTest, ShowingAgainSelectsTheSalesPage) {
     TfMain& w = withLedger();
     w.ui->nbMain->setCurrentIndex(2);
