@@ -7,6 +7,7 @@
 #include "componentregistry.h"
 #include "databinding.h"
 #include "messagedlg.h"
+#include "screencentre.h"
 #include "uCust.h"
 #include "uSales.h"
 
@@ -14,10 +15,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFont>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QScopedValueRollback>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStringList>
 #include <QWindow>
@@ -124,8 +123,7 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::TfMain) {
     ui->dgSales->setProperty("titleFont", windowFont);
     BindDataControls(this);
     InstallAutoHint(ui->sbMain);
-    if (const QScreen* s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    CentreOnScreen(this);
 
     // An opening that fails is reported before any window shows; the window then works with what opened.
     try {

@@ -60,6 +60,7 @@ void TDataSet::notifyLinks(Hook hook)
 
 void TDataSet::notifyActiveChanged() { notifyLinks([](TDataLink& l) { l.ActiveChanged(); }); }
 void TDataSet::notifyDataSetChanged() { notifyLinks([](TDataLink& l) { l.DataSetChanged(); }); }
+void TDataSet::notifyDataSetRefreshed() { notifyLinks([](TDataLink& l) { l.DataSetRefreshed(); }); }
 void TDataSet::notifyScrolled(int distance) { notifyLinks([distance](TDataLink& l) { l.DataSetScrolled(distance); }); }
 void TDataSet::notifyRecordChanged(const TField* field) { notifyLinks([field](TDataLink& l) { l.RecordChanged(field); }); }
 void TDataSet::notifyEditingChanged() { notifyLinks([](TDataLink& l) { l.EditingChanged(); }); }
@@ -366,7 +367,7 @@ void TDataSet::Refresh()
     requireActive();
     settle();
     BeginEffect();
-    notifyDataSetChanged();
+    notifyDataSetRefreshed();
 }
 
 bool TDataSet::Locate(std::string_view fieldName, std::string_view key, TLocateOptions options)

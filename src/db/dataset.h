@@ -119,6 +119,7 @@ protected:
     // the first error is raised again once all were told.
     void notifyActiveChanged();
     void notifyDataSetChanged();
+    void notifyDataSetRefreshed();
     void notifyScrolled(int distance);
     void notifyRecordChanged(const TField* field);
     void notifyEditingChanged();

@@ -26,7 +26,10 @@ public:
 
     // Called by the data set through its data sources.
     virtual void ActiveChanged() {}              // opened or closed
-    virtual void DataSetChanged() {}             // rows or their order changed: load, post, cancel, delete, refresh
+    virtual void DataSetChanged() {}             // rows or their order changed: load, post, cancel, delete
+    // Refresh: the rows held in memory are to be shown again; nothing in them changed. Shown as a change
+    // unless a follower needs to tell the two apart.
+    virtual void DataSetRefreshed() { DataSetChanged(); }
     virtual void DataSetScrolled(int /*distance*/) {}  // the cursor moved to another row
     virtual void RecordChanged(const TField* /*field*/) {}  // a value of the current row; nullptr: the whole row
     virtual void EditingChanged() {}             // state went between browse and edit/insert

@@ -97,6 +97,8 @@ struct TSqliteTable::Impl {
                 follow();
         }
         void DataSetChanged() override { follow(); }
+        // A refresh shows the master's rows again as they are: the detail is neither written nor loaded again.
+        void DataSetRefreshed() override {}
         void DataSetScrolled(int) override { follow(); }
         void EditingChanged() override { follow(); }
         void RecordChanged(const TField* field) override

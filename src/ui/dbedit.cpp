@@ -13,10 +13,13 @@
 #include "field.h"
 #include "fieldformat.h"
 
+#include <limits>
+
 namespace {
 
 constexpr int kDefaultMaxLength = 8192;
-constexpr int kNoLimit = 32767;   // QLineEdit's own largest limit
+// QLineEdit's default of 32767 is a limit too.
+constexpr int kNoLimit = std::numeric_limits<int>::max();
 
 bool isEditingState(const TDataSet* ds)
 {

@@ -58,6 +58,8 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDBGridModel
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setSectionsClickable(true);
     verticalHeader()->setHighlightSections(false);
+    // The view's own handler selects whole rows, which a grid of single cells does not do.
+    connect(verticalHeader(), &QHeaderView::sectionPressed, this, &TDBGrid::onIndicatorPressed);
     m_titleFont = font();
     applyColumnLayout();
 
@@ -159,8 +161,7 @@ void TDBGrid::followCursor()
 {
     if (m_following)
         return;
-    const TDataSet* ds = m_model->DataSet();
-    const int row = ds && ds->Active() ? ds->CurrentRow() : -1;
+    const int row = m_model->CursorRow();
     m_following = true;
     if (row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0) {
         if (selectionModel()->currentIndex().isValid())
@@ -179,40 +180,45 @@ bool TDBGrid::moveDataSetTo(int row)
     TDataSet* ds = m_model->DataSet();
     if (!ds || !ds->Active())
         return false;
-    if (row == ds->CurrentRow())
+    if (row == m_model->CursorRow())
         return true;
-    return Guarded([ds, row] { ds->MoveTo(row); }) && ds->CurrentRow() == row;
+    return Guarded([ds, row] { ds->MoveTo(row); }) && m_model->CursorRow() == row;
 }
 
 QModelIndex TDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex target = QTableView::moveCursor(action, modifiers);
     const TDataSet* ds = m_model->DataSet();
-    if (!target.isValid() || !ds || target.row() == ds->CurrentRow())
+    if (!target.isValid() || !ds || target.row() == m_model->CursorRow())
         return target;
     // Leaving the row posts it first; a refused post keeps the view where it was.
     if (!moveDataSetTo(target.row()))
         return currentIndex();
-    return m_model->index(ds->CurrentRow(), target.column());
+    return m_model->index(m_model->CursorRow(), target.column());
 }
 
 void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     const TDataSet* ds = m_model->DataSet();
     bool followBack = false;
-    if (!m_following && current.isValid() && ds && current.row() != ds->CurrentRow())
+    if (!m_following && current.isValid() && ds && current.row() != m_model->CursorRow())
         followBack = !moveDataSetTo(current.row());
     QTableView::currentChanged(current, previous);
     if (followBack) {
         followCursor();
         return;
     }
-    // The "…" button is part of the cell editor, so a cell that has one opens it at once while the
-    // user works in the grid, however the row was reached.
+    showEllipsis(current);
+}
+
+// The "…" button is part of the cell editor, so a cell that has one opens it at once while the user
+// works in the grid, however the cell was reached.
+void TDBGrid::showEllipsis(const QModelIndex& cell)
+{
     const auto& columns = m_model->Columns();
-    if (current.isValid() && current.column() < static_cast<int>(columns.size()) && columns[current.column()].ellipsis
+    if (cell.isValid() && cell.column() < static_cast<int>(columns.size()) && columns[cell.column()].ellipsis
         && editable() && ownsWidget(QApplication::focusWidget()) && state() != EditingState)
-        QAbstractItemView::edit(current);
+        QAbstractItemView::edit(cell);
 }
 
 bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
@@ -250,7 +256,7 @@ void TDBGrid::commitEditor()
     TDataSet* ds = m_model->DataSet();
     const QModelIndex cell = currentIndex();
     TField* field = m_model->ColumnField(cell.column());
-    if (!ds || !field || !cell.isValid() || cell.row() != ds->CurrentRow())
+    if (!ds || !field || !cell.isValid() || cell.row() != m_model->CursorRow())
         return;
     if (!isEditingState(ds))
         ds->Edit();
@@ -297,6 +303,15 @@ void TDBGrid::onEllipsisClicked()
         m_editor->setModified(false);
         m_editor->setText(cell.data(Qt::EditRole).toString());
     }
+}
+
+// The row indicator makes its row current as a click in one of the row's cells does.
+void TDBGrid::onIndicatorPressed(int row)
+{
+    if (row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0)
+        return;
+    const int column = std::max(0, currentIndex().column());
+    selectionModel()->setCurrentIndex(m_model->index(row, column), QItemSelectionModel::ClearAndSelect);
 }
 
 void TDBGrid::onFocusChanged(QWidget* old, QWidget* now)
@@ -350,11 +365,14 @@ void TDBGrid::mousePressEvent(QMouseEvent* event)
 {
     const QModelIndex cell = indexAt(event->position().toPoint());
     const TDataSet* ds = m_model->DataSet();
-    if (cell.isValid() && ds && cell.row() != ds->CurrentRow() && !moveDataSetTo(cell.row())) {
+    if (cell.isValid() && ds && cell.row() != m_model->CursorRow() && !moveDataSetTo(cell.row())) {
         event->accept();
         return;
     }
     QTableView::mousePressEvent(event);
+    // A click on the current cell would open its editor only after the time of a double-click.
+    if (event->button() == Qt::LeftButton && cell.isValid() && cell == currentIndex())
+        showEllipsis(cell);
 }
 
 void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event)

@@ -71,6 +71,8 @@ private:
     void onEditorCreated(QLineEdit* editor, const QModelIndex& cell);
     void onEditorTextEdited();
     void onEllipsisClicked();
+    void onIndicatorPressed(int row);
+    void showEllipsis(const QModelIndex& cell);
     void commitEditor();          // raises for text the field cannot take
     bool ownsWidget(const QWidget* widget) const;
     bool editable() const;

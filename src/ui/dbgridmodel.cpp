@@ -71,7 +71,7 @@ bool TDBGridModel::setData(const QModelIndex& index, const QVariant& value, int 
 {
     TDataSet* ds = DataSet();
     TField* field = ColumnField(index.column());
-    if (role != Qt::EditRole || !ds || !field || m_readOnly || index.row() != ds->CurrentRow())
+    if (role != Qt::EditRole || !ds || !field || m_readOnly || index.row() != CursorRow())
         return false;
     ds->Edit();
     SetFieldFromText(*field, value.toString());
@@ -91,13 +91,35 @@ Qt::ItemFlags TDBGridModel::flags(const QModelIndex& index) const
 QString TDBGridModel::IndicatorText(int row) const
 {
     const TDataSet* ds = DataSet();
-    if (!ds || !ds->Active() || row != ds->CurrentRow())
+    if (!ds || !ds->Active() || row != CursorRow())
         return QString();
     switch (ds->State()) {
     case TDataSetState::dsEdit: return QStringLiteral("I");
     case TDataSetState::dsInsert: return QStringLiteral("*");
     default: return QStringLiteral("\u25B6");
     }
+}
+
+bool TDBGridModel::ShowsEmptyRow() const
+{
+    const TDataSet* ds = DataSet();
+    return ds && ds->Active() && ds->ViewRowCount() == 0;
+}
+
+int TDBGridModel::CursorRow() const
+{
+    const TDataSet* ds = DataSet();
+    if (!ds || !ds->Active())
+        return -1;
+    return ShowsEmptyRow() ? 0 : ds->CurrentRow();
+}
+
+int TDBGridModel::shownRowCount() const
+{
+    const TDataSet* ds = DataSet();
+    if (!ds || !ds->Active())
+        return 0;
+    return ShowsEmptyRow() ? 1 : ds->ViewRowCount();
 }
 
 QVariant TDBGridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -139,8 +161,7 @@ void TDBGridModel::rebuildColumns()
 // anyway, and the current row is set again from the data set.
 void TDBGridModel::syncRowCount()
 {
-    const TDataSet* ds = DataSet();
-    const int rows = ds && ds->Active() ? ds->ViewRowCount() : 0;
+    const int rows = shownRowCount();
     if (rows > m_rows) {
         beginInsertRows(QModelIndex(), m_rows, rows - 1);
         m_rows = rows;
@@ -165,10 +186,9 @@ void TDBGridModel::refreshAll()
 // Only the old and the new current row change their indicator.
 void TDBGridModel::moveIndicator()
 {
-    const TDataSet* ds = DataSet();
     if (m_indicatorRow >= 0 && m_indicatorRow < m_rows)
         emit headerDataChanged(Qt::Vertical, m_indicatorRow, m_indicatorRow);
-    m_indicatorRow = ds && ds->Active() ? ds->CurrentRow() : -1;
+    m_indicatorRow = CursorRow();
     if (m_indicatorRow >= 0 && m_indicatorRow < m_rows)
         emit headerDataChanged(Qt::Vertical, m_indicatorRow, m_indicatorRow);
 }
@@ -177,9 +197,8 @@ void TDBGridModel::ActiveChanged()
 {
     beginResetModel();
     rebuildColumns();
-    const TDataSet* ds = DataSet();
-    m_rows = ds && ds->Active() ? ds->ViewRowCount() : 0;
-    m_indicatorRow = ds && ds->Active() ? ds->CurrentRow() : -1;
+    m_rows = shownRowCount();
+    m_indicatorRow = CursorRow();
     endResetModel();
     if (onLayoutChanged)
         onLayoutChanged();

@@ -40,6 +40,12 @@ public:
     // The row indicator: "▶" on the current row, "I" while editing it, "*" while inserting.
     QString IndicatorText(int row) const;
 
+    // An open data set without rows shows one empty row, so that its cells can be clicked and typed
+    // into; editing there appends the row the data set lacks.
+    bool ShowsEmptyRow() const;
+    // The grid row of the data set's cursor (the empty row for an empty data set), -1 for none.
+    int CursorRow() const;
+
     // Hooks the grid sets; they run inside the data set's notifications.
     std::function<void()> onLayoutChanged;   // columns rebuilt (open, close, new columns)
     std::function<void()> onCursorMoved;     // current row or state changed
@@ -55,6 +61,7 @@ protected:
 
 private:
     void rebuildColumns();
+    int shownRowCount() const;
     void syncRowCount();
     void refreshAll();
     void moveIndicator();

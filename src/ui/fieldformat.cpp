@@ -42,9 +42,27 @@ std::optional<double> numberOf(const TField& field, int viewRow)
     return field.NumberAt(viewRow);
 }
 
-QDate dateOf(double days)
+// Day counts of 1 January of the year 1 and of 31 December 9999: the dates a day count can name.
+constexpr double kFirstDay = -693593;
+constexpr double kLastDay = 2958465;
+
+std::optional<QDate> dateOf(double days)
 {
+    if (!(days >= kFirstDay && days < kLastDay + 1))
+        return std::nullopt;
     return kDayZero.addDays(static_cast<qint64>(std::floor(days)));
+}
+
+// A day count outside the years 1 to 9999 is no date: it shows as the number it is, so that it is
+// neither taken for another date nor written back as one.
+QString dateText(const TField& field, int viewRow, const QString& format)
+{
+    const std::optional<double> value = numberOf(field, viewRow);
+    if (!value)
+        return QString();
+    if (const std::optional<QDate> date = dateOf(*value))
+        return FormatLocale().toString(*date, format);
+    return QString::fromStdString(textOf(field, viewRow).value_or(std::string()));
 }
 
 // Short date formats often carry two-digit years, which would not read back as the same date.
@@ -160,10 +178,8 @@ QString DisplayText(const TField& field, int viewRow)
             return locale.toCurrencyString(*value, locale.currencySymbol(), CurrencyDecimals(locale));
         return locale.toString(*value, 'g', QLocale::FloatingPointShortest);
     }
-    case TFieldType::ftDate: {
-        const std::optional<double> value = numberOf(field, viewRow);
-        return value ? locale.toString(dateOf(*value), QLocale::ShortFormat) : QString();
-    }
+    case TFieldType::ftDate:
+        return dateText(field, viewRow, locale.dateFormat(QLocale::ShortFormat));
     }
     return QString();
 }
@@ -181,10 +197,8 @@ QString EditText(const TField& field, int viewRow)
             return plain.toString(*value, 'f', CurrencyDecimals(locale));
         return plain.toString(*value, 'g', QLocale::FloatingPointShortest);
     }
-    case TFieldType::ftDate: {
-        const std::optional<double> value = numberOf(field, viewRow);
-        return value ? locale.toString(dateOf(*value), editDateFormat(locale)) : QString();
-    }
+    case TFieldType::ftDate:
+        return dateText(field, viewRow, editDateFormat(locale));
     default:
         return DisplayText(field, viewRow);
     }
@@ -233,6 +247,10 @@ void SetFieldFromText(TField& field, const QString& text)
         return;
     }
     case TFieldType::ftDate: {
+        // The text it showed gives back the value it holds: a time of day, or a day count that is no
+        // date, stays as it was.
+        if (trimmed == EditText(field))
+            return;
         const std::optional<QDate> date = parseDate(locale, trimmed);
         if (!date)
             refuse(field, text);

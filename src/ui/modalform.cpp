@@ -1,22 +1,17 @@
 // Modal showing with modal results, as the program's dialogs expect it.
 #include "modalform.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QVariant>
+
+#include "screencentre.h"
 
 TForm::TForm(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
 
 void TForm::CentreOnScreen()
 {
-    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!shown)
-        return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(shown->availableGeometry().center());
-    move(frame.topLeft());
+    ::CentreOnScreen(this);
 }
 
 TForm::~TForm() = default;

@@ -26,7 +26,7 @@ public:
     // no push button is a default one. Call after setupUi; safe to call again.
     void BindModalButtons();
 
-    // Centres the window's frame on its screen (before the first showing, by its client area).
+    // Centres the window's frame, title bar included, on its screen.
     void CentreOnScreen();
 
     void done(int result) override;

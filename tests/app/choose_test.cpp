@@ -16,12 +16,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -129,6 +133,83 @@ TEST_F(ChooseTest, FirstItemOfACustomerWithoutSalesIsAppendedAndSavedForThatCust
 
     window->btnSaveEntryClick();
     EXPECT_EQ(sales(), "1|2|CD-20|Sprocket|20.0|NULL|NULL|\n");
+}
+
+// The grid over a customer without sales showed no cell, so the item-number button could not be
+// reached until "Add Sale" was pressed.
+TEST_F(ChooseTest, FirstSaleOfACustomerIsEnteredThroughTheItemNumberButton)
+{
+    file.addCustomers({"Ann", "Bob"});
+    addStandardStock(file);
+    file.addSale(1, 1, "AB-10", "Widget", "12.5");
+    start();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::mouseClick(window->ui->DBNavigator3->Button(TDBNavigator::nbNext), Qt::LeftButton);
+    ASSERT_EQ(window->TCustCustName.AsString(), "Bob");
+
+    TDBGrid* grid = window->ui->dgSales;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 0, 0));
+    ASSERT_NE(grid->CellEditor(), nullptr);
+    QToolButton* ellipsis = grid->CellEditor()->findChild<QToolButton*>();
+    ASSERT_NE(ellipsis, nullptr);
+    whileShown(*searchDlg, [ellipsis] { QTest::mouseClick(ellipsis, Qt::LeftButton); return 0; },
+               [] { searchAndOk(*searchDlg, "cd"); });
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString().toStdString(), "CD-20");
+    QTest::mouseClick(window->ui->btnSaveEntry, Qt::LeftButton);
+    EXPECT_EQ(sales(), "1|1|AB-10|Widget|12.5|NULL|NULL|\n"
+                       "2|2|CD-20|Sprocket|20.0|NULL|NULL|\n");
+    EXPECT_EQ(writes(), (std::vector<std::vector<std::string>>{{"insert sales 2"}}));
+}
+
+// The main window used to be placed by its client area, so its frame sat low; a dialog's first
+// opening was placed so too, lower than the openings after it.
+TEST_F(ChooseTest, EachWindowOpensWithItsFrameCentredOnTheScreen)
+{
+    struct Case {
+        const char* name;
+        std::function<QRect()> open;   // the frame while the window shows
+    };
+    file.addCustomers({"Ann"});
+    addStandardStock(file);
+    start();
+    const Case cases[] = {
+        {"main window",
+         [this] {
+             window->hide();
+             window->show();
+             EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+             return window->frameGeometry();
+         }},
+        {"customer dialog",
+         [this] {
+             QRect frame;
+             whileShown(*custDlg, [this] { window->btnSelCustClick(); return 0; }, [&frame] {
+                 frame = custDlg->frameGeometry();
+                 custDlg->ui->cancelBtn->click();
+             });
+             return frame;
+         }},
+        {"parts dialog",
+         [this] {
+             QRect frame;
+             whileShown(*searchDlg, [this] { window->dgSalesEditButtonClick(); return 0; }, [&frame] {
+                 frame = searchDlg->frameGeometry();
+                 searchDlg->ui->cancelBtn->click();
+             });
+             return frame;
+         }},
+    };
+    const auto text = [](QPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); };
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    for (const Case& c : cases) {
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE(std::string(c.name) + ", opening " + std::to_string(opening));
+            EXPECT_EQ(text(c.open().center()), text(centre));
+        }
+    }
 }
 
 TEST_F(ChooseTest, ItemChosenRightAfterAddSaleFillsTheAppendedRow)

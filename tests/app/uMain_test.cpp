@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -30,6 +31,9 @@
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
+
+// What a column of the sales grid shows for a customer without sales: its one empty row.
+const QStringList kNoSales{QString()};
 
 // Three customers: Ann with three sales, Bob with the sale of the highest key, Cal with none.
 constexpr const char* kLedgerRows =
@@ -179,6 +183,18 @@ TEST_F(MainWindowTest, ShowsTheSalesPageFirstWithFocusOnTheNotebook) {
     EXPECT_EQ(gridColumn(1), QStringList({"apple", "banana", "cherry"}));
 }
 
+// The instruction line used to sit 3 pixels above the page's bottom edge and reach 2 pixels past its right one.
+TEST_F(MainWindowTest, InstructionLineLiesAlongTheSalesPagesBottomEdge) {
+    TfMain& w = withLedger();
+    const QWidget* page = w.ui->pSales;
+    const QRect expected(0, page->height() - 18, page->width(), 18);
+    const QRect line = w.ui->Label3->geometry();
+    EXPECT_EQ(line, expected) << line.x() << "," << line.y() << " " << line.width() << "x" << line.height() << " on a page of "
+                              << page->width() << "x" << page->height();
+    EXPECT_EQ(w.ui->Label3->text(),
+              "Select Customer First, then click in item number field to select item, then save");
+}
+
 TEST_F(MainWindowTest, ShowingAgainSelectsTheSalesPage) {
     TfMain& w = withLedger();
     w.ui->nbMain->setCurrentIndex(2);
@@ -209,7 +225,45 @@ TEST_F(MainWindowTest, BothCustomerNavigatorsMoveTheCustomerOnBothPages) {
         click(c.navigator(w), TDBNavigator::nbLast);
         EXPECT_EQ(w.ui->DBEdit1->text(), "Cal");
         EXPECT_EQ(w.ui->DBEdit10->text(), "Cal");
-        EXPECT_EQ(gridColumn(1), QStringList());
+        EXPECT_EQ(gridColumn(1), kNoSales);
+    }
+}
+
+// The notebook's own place in the tab order once put the Sales page's edits after its grid.
+TEST_F(MainWindowTest, TabFromTheNotebookFollowsEachPagesOrder) {
+    struct Case {
+        const char* page;
+        int index;
+        QStringList order;  // up to the grid, which keeps Tab, or back to the notebook
+    };
+    const Case cases[] = {
+        {"Sales", 0,
+         {"DBEdit1", "DBEdit3", "DBEdit4", "DBEdit5", "DBEdit6", "btnSelCust", "DBNavigator3.nbNext",
+          "DBNavigator3.nbLast", "btnAddSale", "dgSales"}},
+        {"Customer", 1,
+         {"DBEdit10", "DBEdit12", "DBEdit13", "DBEdit14", "DBEdit15", "DBNavigator2.nbNext", "DBNavigator2.nbLast",
+          "DBNavigator2.nbInsert", "DBNavigator2.nbDelete", "DBNavigator2.nbEdit", "DBNavigator2.nbRefresh",
+          "nbMain"}},
+        {"Stock", 2,
+         {"DBEdit7", "DBEdit8", "DBEdit9", "DBNavigator1.nbNext", "DBNavigator1.nbLast", "DBNavigator1.nbInsert",
+          "DBNavigator1.nbDelete", "DBNavigator1.nbEdit", "DBNavigator1.nbRefresh", "nbMain"}},
+    };
+    TfMain& w = withLedger();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        w.ui->nbMain->setCurrentIndex(c.index);
+        w.ui->nbMain->setFocus(Qt::TabFocusReason);
+        QStringList reached;
+        while (reached.size() < c.order.size()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            ASSERT_NE(now, nullptr);
+            if (w.ui->nbMain->isAncestorOf(now) && !w.ui->nbMain->currentWidget()->isAncestorOf(now))
+                now = w.ui->nbMain;  // the tab bar
+            const QWidget* navigator = qobject_cast<TDBNavigator*>(now->parentWidget());
+            reached << (navigator ? navigator->objectName() + "." + now->objectName() : now->objectName());
+        }
+        EXPECT_EQ(reached.join(' ').toStdString(), c.order.join(' ').toStdString());
     }
 }
 
@@ -230,6 +284,23 @@ TEST_F(MainWindowTest, SalesPageCannotChangeCustomerData) {
     }
 }
 
+// Refresh on the customers used to write the pending sales and read them again, showing a sale that
+// another program had added meanwhile.
+TEST_F(MainWindowTest, RefreshOnTheCustomerNavigatorNeitherWritesNorReadsTheSales) {
+    TfMain& w = withLedger();
+    w.TSales.MoveTo(1);
+    click(w.ui->btnDelEntry);
+    ledger.exec("INSERT INTO sales VALUES ('E-5',5,1,NULL,NULL,'elderberry',5.5);");
+    StatementLog log(w.TSales.Handle());
+    w.ui->nbMain->setCurrentWidget(w.ui->pCustomer);
+    click(w.ui->DBNavigator2, TDBNavigator::nbRefresh);
+    EXPECT_EQ(log.statements(), std::vector<std::string>());
+    EXPECT_EQ(gridColumn(1).join(' ').toStdString(), "apple cherry");
+    EXPECT_EQ(w.TSales.PendingDeletions(), 1u);
+    EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales WHERE item = 'banana'"), "1");
+    EXPECT_EQ(w.ui->DBEdit10->text().toStdString(), "Ann");
+}
+
 TEST_F(MainWindowTest, StateTypedInLowerCaseIsStoredInCapitals) {
     TfMain& w = withLedger();
     w.ui->nbMain->setCurrentWidget(w.ui->pCustomer);
@@ -240,6 +311,19 @@ TEST_F(MainWindowTest, StateTypedInLowerCaseIsStoredInCapitals) {
     EXPECT_EQ(w.TCustcustState.AsString(), "NSW");
     closeWithYes();
     EXPECT_EQ(ledger.scalar("SELECT custState FROM cust WHERE ID = 1"), "NSW");
+}
+
+// The price edit used to stop at 8192 characters: only leading zeros reached the field.
+TEST_F(MainWindowTest, PriceEditTakesAnyNumberOfCharacters) {
+    TfMain& w = withLedger();
+    w.ui->nbMain->setCurrentWidget(w.ui->pStock);
+    click(w.ui->DBEdit9);
+    w.ui->DBEdit9->selectAll();
+    const QString digits = QString(8996, QLatin1Char('0')) + QStringLiteral("1234");
+    QTest::keyClicks(w.ui->DBEdit9, digits);
+    EXPECT_EQ(w.ui->DBEdit9->text().size(), 9000);
+    click(w.ui->DBNavigator1, TDBNavigator::nbPost);
+    EXPECT_EQ(w.TStockprice.AsFloat(), 1234.0);
 }
 
 // The navigators' Delete and Ctrl+Delete in the sales grid ask first; the Sales page's button does not.
@@ -516,7 +600,7 @@ TEST_F(MainWindowTest, DeleteRemovesTheCurrentSaleAndSelectsANeighbour) {
     const Case cases[] = {
         {"middle", 0, 1, "banana", {"apple", "cherry"}, "apple"},
         {"first", 0, 0, "apple", {"banana", "cherry"}, "banana"},
-        {"only", 1, 0, "date", {}, ""},
+        {"only", 1, 0, "date", kNoSales, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -533,6 +617,20 @@ TEST_F(MainWindowTest, DeleteRemovesTheCurrentSaleAndSelectsANeighbour) {
         EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales"), "3");
         startOver();
     }
+}
+
+// A click on a row's indicator used to leave the old row current, and "Delete" then removed that one.
+TEST_F(MainWindowTest, DeleteRemovesTheRowWhoseIndicatorWasClicked) {
+    TfMain& w = withLedger();
+    QHeaderView* indicators = w.ui->dgSales->verticalHeader();
+    const int row = 2;
+    QTest::mouseClick(indicators->viewport(), Qt::LeftButton, {},
+                      QPoint(indicators->width() / 2,
+                             indicators->sectionViewportPosition(row) + indicators->sectionSize(row) / 2));
+    EXPECT_EQ(w.TSalesitem.AsString(), "cherry");
+    click(w.ui->btnDelEntry);
+    click(w.ui->btnSaveEntry);
+    EXPECT_EQ(ledger.rows("SELECT item FROM sales WHERE custID = 1 ORDER BY ID"), Rows({{"apple"}, {"banana"}}));
 }
 
 TEST_F(MainWindowTest, NewSaleTakesTheNumberOfTheDeletedHighestOneInTheSameTransaction) {
@@ -575,6 +673,35 @@ TEST_F(MainWindowTest, SaveTakesTheTextStillBeingTypedInACell) {
     click(w.ui->btnSaveEntry);
     EXPECT_EQ(ledger.scalar("SELECT item FROM sales WHERE ID = 1"), "apricot");
     EXPECT_EQ(w.TSales.State(), TDataSetState::dsBrowse);
+}
+
+// Day counts outside the years 1 to 9999 once showed as other dates: 3000000 as 9/19/13, and the
+// first day of the year 10000 as 1/1/00.
+TEST_F(MainWindowTest, DayCountThatIsNoDateShowsAsItsNumberAndIsWrittenBackUnchanged) {
+    ledger.exec(kLedgerRows);
+    ledger.exec("UPDATE sales SET saleDate = 3000000, shipDate = 2958466 WHERE ID = 1;");
+    TfMain& w = show();
+    TDBGrid* grid = w.ui->dgSales;
+    EXPECT_EQ(gridColumn(3).value(0).toStdString(), "3000000");
+    EXPECT_EQ(gridColumn(4).value(0).toStdString(), "2958466");
+
+    // The number typed again over itself, then another cell of the row changed and saved.
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 3));
+    QTest::keyClick(grid, Qt::Key_F2);
+    ASSERT_NE(grid->CellEditor(), nullptr);
+    EXPECT_EQ(grid->CellEditor()->text().toStdString(), "3000000");
+    grid->CellEditor()->selectAll();
+    QTest::keyClicks(grid->CellEditor(), "3000000");
+    QTest::keyClick(grid->CellEditor(), Qt::Key_Return);
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QTest::keyClick(grid, Qt::Key_F2);
+    ASSERT_NE(grid->CellEditor(), nullptr);
+    grid->CellEditor()->selectAll();
+    QTest::keyClicks(grid->CellEditor(), "apricot");
+    click(w.ui->btnSaveEntry);
+    EXPECT_EQ(ledger.rows("SELECT item, saleDate, typeof(saleDate), shipDate FROM sales WHERE ID = 1"),
+              Rows({{"apricot", "3000000", "integer", "2958466"}}));
 }
 
 TEST_F(MainWindowTest, FourHundredAndOnePendingSalesAreWrittenInTwoTransactions) {

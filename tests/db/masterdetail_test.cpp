@@ -136,6 +136,9 @@ TEST_F(MasterDetailTest, EachCustomerOperationReloadsTheSalesOnceOrNotAtAll)
         {"append", nothing, [](Ledger& l) { l.TCust.Append(); }, 1},
         {"delete", nothing, [](Ledger& l) { l.TCust.Delete(); }, 1},
         {"name written", [](Ledger& l) { l.TCust.Edit(); }, [](Ledger& l) { l.TCustCustName.SetAsString("A"); }, 0},
+        // A refresh used to write the sales and read them again from the file.
+        {"refresh", nothing, [](Ledger& l) { l.TCust.Refresh(); }, 0},
+        {"refresh while editing posts the name", editName, [](Ledger& l) { l.TCust.Refresh(); }, 1},
         {"close", nothing, [](Ledger& l) { l.TCust.Close(); }, 0},
     };
     for (const auto& c : cases) {

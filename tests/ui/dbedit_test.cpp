@@ -244,7 +244,8 @@ TEST_F(DBEditTest, LengthLimitAndHintForAssistiveTechnology)
     TDBEdit unlimited;
     unlimited.setMaxLength(0);
     unlimited.show();
-    EXPECT_EQ(unlimited.maxLength(), 32767);
+    unlimited.insert(QString(40000, QLatin1Char('7')));  // beyond QLineEdit's default limit of 32767
+    EXPECT_EQ(unlimited.text().size(), 40000);
     itemNum->setToolTip(QStringLiteral("Cust name"));
     EXPECT_EQ(itemNum->accessibleDescription(), QStringLiteral("Cust name"));
 }

@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "database_error.h"
 #include "dataset.h"
 #include "modalform.h"
@@ -68,6 +70,18 @@ protected:
     }
 
     TDataSet& sales() { return ledger->TSales; }
+
+    // Clicks the item-number cell of the first row, then the button its editor shows, which runs `handler`.
+    void clickEllipsis(std::function<void()> handler)
+    {
+        const QMetaObject::Connection connection = QObject::connect(grid, &TDBGrid::editButtonClick, grid, handler);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell(0, 0)).center());
+        ASSERT_NE(grid->CellEditor(), nullptr);
+        QToolButton* button = grid->CellEditor()->findChild<QToolButton*>();
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QObject::disconnect(connection);
+    }
 
     QWidget form;
     TDBGrid* grid = nullptr;
@@ -226,13 +240,36 @@ TEST_F(DBGridTest, EscapeRevertsTheCellThenCancelsTheRow)
     EXPECT_EQ(shown(0, 1), QStringLiteral("Widget"));
 }
 
+// A click on a row's indicator used to leave the cursor, and the highlight, on the old row.
 TEST_F(DBGridTest, ClickingARowMovesTheCursor)
 {
+    struct Case {
+        const char* name;
+        QWidget* (*target)(TDBGrid*);
+        QPoint (*point)(TDBGrid*, int row);
+    };
+    const Case cases[] = {
+        {"in a cell", [](TDBGrid* g) { return g->viewport(); },
+         [](TDBGrid* g, int row) { return g->visualRect(g->model()->index(row, 1)).center(); }},
+        {"on its indicator", [](TDBGrid* g) { return g->verticalHeader()->viewport(); },
+         [](TDBGrid* g, int row) {
+             QHeaderView* h = g->verticalHeader();
+             return QPoint(h->width() / 2, h->sectionViewportPosition(row) + h->sectionSize(row) / 2);
+         }},
+    };
     open();
-    const QRect target = grid->visualRect(cell(2, 1));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, target.center());
-    EXPECT_EQ(sales().CurrentRow(), 2);
-    EXPECT_EQ(grid->currentIndex().row(), 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sales().First();
+        focusCell(0, 1);
+        typeIntoCell(QStringLiteral("Cog"));   // posted into the row it was typed in before the move
+        QTest::mouseClick(c.target(grid), Qt::LeftButton, {}, c.point(grid, 2));
+        EXPECT_EQ(sales().CurrentRow(), 2);
+        EXPECT_EQ(grid->currentIndex(), cell(2, 1));
+        EXPECT_EQ(sales().State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(shown(0, 1), QStringLiteral("Cog"));
+        EXPECT_TRUE(grid->hasFocus());
+    }
 }
 
 TEST_F(DBGridTest, CtrlDeleteAsksAndCancelKeepsTheRow)
@@ -404,6 +441,58 @@ TEST_F(DBGridTest, DoubleClickRaisesTheDoubleClickEvent)
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, target.center());
     EXPECT_EQ(doubleClicks.count(), 1);
     EXPECT_EQ(sales().CurrentRow(), 1);
+}
+
+// Over an empty data set the grid used to show no cell at all: nothing to click, no item-number
+// button, no way to type a first row.
+TEST_F(DBGridTest, EmptyDataSetShowsOneRowWhereEditingAppends)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        TDataSetState state;   // afterwards, with the focus gone to another control
+        const char* itemNum;
+        const char* item;
+    };
+    const Case cases[] = {
+        {"typing into a cell",
+         [this] {
+             focusCell(0, 1);
+             typeIntoCell(QStringLiteral("Nut"));
+         },
+         TDataSetState::dsInsert, "", "Nut"},
+        {"the item number's button",
+         [this] {
+             clickEllipsis([this] {
+                 sales().Edit();
+                 sales().FieldByName("itemNum")->SetAsString("P-9");
+             });
+         },
+         TDataSetState::dsInsert, "P-9", ""},
+        {"the button, answered by nothing", [this] { clickEllipsis([] {}); }, TDataSetState::dsBrowse, "", ""},
+        {"a row added and left untouched",
+         [this] {
+             focusCell(0, 1);
+             QTest::keyClick(grid, Qt::Key_Down);
+         },
+         TDataSetState::dsBrowse, "", ""},
+    };
+    exec("DELETE FROM sales;");
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(sales().IsEmpty());
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        EXPECT_EQ(shown(0, 1), QString());
+        EXPECT_EQ(grid->model()->headerData(0, Qt::Vertical).toString(), QStringLiteral("\u25B6"));
+        c.act();
+        other->setFocus();
+        EXPECT_EQ(sales().State(), c.state);
+        EXPECT_EQ(grid->model()->rowCount(), 1);
+        EXPECT_EQ(shown(0, 0).toStdString(), c.itemNum);
+        EXPECT_EQ(shown(0, 1).toStdString(), c.item);
+        sales().Cancel();
+    }
 }
 
 TEST_F(DBGridTest, ClosingTheDataSetEmptiesTheGrid)

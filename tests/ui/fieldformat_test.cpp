@@ -13,7 +13,11 @@ protected:
         UiTest::SetUp();
         exec("INSERT INTO sales VALUES ('W-1', 1, 7, 40066, 40066.75, 'Widget', 12.5);"
              "INSERT INTO sales VALUES ('G-2', 2, 7, NULL, NULL, NULL, NULL);"
-             "INSERT INTO sales VALUES ('X-3', 3, 7, '2009-09-10', -1, 'abc', 1234.5);");
+             "INSERT INTO sales VALUES ('X-3', 3, 7, '2009-09-10', -1, 'abc', 1234.5);"
+             // The first and last days of the years 1 to 9999, and the days on either side of them.
+             "INSERT INTO sales VALUES ('Y-4', 4, 7, -693593, 2958465.5, NULL, NULL);"
+             "INSERT INTO sales VALUES ('Z-5', 5, 7, -693594, 2958466, NULL, NULL);"
+             "INSERT INTO sales VALUES ('Z-6', 6, 7, 3000000, 1e300, NULL, NULL);");
         open();
     }
     TField& field(const char* name) { return *ledger->TSales.FieldByName(name); }
@@ -34,6 +38,13 @@ const ShowCase kShown[] = {
     {"time_of_day_not_shown", 0, "shipDate", "9/10/09", "9/10/2009"},
     {"day_before_day_zero", 2, "shipDate", "12/29/99", "12/29/1899"},
     {"date_stored_as_text_reads_empty", 2, "saleDate", "", ""},
+    // Days outside the years 1 to 9999 once showed as other dates: 3000000 as 9/19/13.
+    {"first_day_of_year_one", 3, "saleDate", "1/1/01", "1/1/0001"},
+    {"last_day_of_year_9999", 3, "shipDate", "12/31/99", "12/31/9999"},
+    {"day_before_year_one_as_number", 4, "saleDate", "-693594", "-693594"},
+    {"first_day_of_year_10000_as_number", 4, "shipDate", "2958466", "2958466"},
+    {"day_count_3000000_as_number", 5, "saleDate", "3000000", "3000000"},
+    {"huge_day_count_as_number", 5, "shipDate", "1e+300", "1e+300"},
     {"key_as_decimal", 0, "ID", "1", "1"},
     {"integer_as_decimal", 0, "custID", "7", "7"},
     {"string_as_stored", 0, "item", "Widget", "Widget"},
@@ -73,6 +84,7 @@ const TypedCase kTyped[] = {
     {"date_impossible", "saleDate", "31/31/2009", "40066", true},
     {"date_not_a_date", "saleDate", "soon", "40066", true},
     {"date_cleared", "saleDate", " ", std::nullopt, false},
+    {"date_as_shown_keeps_its_time_of_day", "shipDate", "9/10/2009", "40066.75", false},
     {"integer", "custID", "12", "12", false},
     {"integer_with_sign", "custID", "+5", "5", false},
     {"integer_with_fraction", "custID", "1.5", "7", true},
