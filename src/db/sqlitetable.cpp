@@ -149,7 +149,14 @@ struct TSqliteTable::Impl {
         }
     };
 
-    explicit Impl(TSqliteTable& s) : self(s), masterLink(s) {}
+    explicit Impl(TSqliteTable& s) : self(s), masterLink(s) { everyTable().push_back(this); }
+
+    // Every data set of the program, so that its connections to a file that was replaced go together.
+    static std::vector<Impl*>& everyTable()
+    {
+        static std::vector<Impl*> tables;
+        return tables;
+    }
 
     TSqliteTable& self;
     std::string fileName;
@@ -185,12 +192,19 @@ struct TSqliteTable::Impl {
 
     MasterLink masterLink;
 
-    // A write found the file at FileName replaced or deleted; the next write opens the file there anew.
-    bool fileReplaced = false;
+    // Whether the file the connection has open is still the one at FileName, as far as writes go.
+    enum class FileState {
+        Same,
+        Replaced,        // a write found it replaced or deleted and said so; the next write reopens it
+        ReopenedUntold,  // reopened with another data set's connection; the next write says so first
+    };
+    FileState fileState = FileState::Same;
     std::vector<StoredForm> rowFormScratch;  // the forms of the row being bound
 
     ~Impl()
     {
+        auto& tables = everyTable();
+        tables.erase(std::remove(tables.begin(), tables.end(), this), tables.end());
         dropPending();
     }
 
@@ -206,14 +220,22 @@ struct TSqliteTable::Impl {
         db.reset();
     }
 
-    // Replaces the connection only once the new one is open on a database; raises with SQLite's code.
-    void connect(int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+    // Opens FileName without reading it yet; a file is created only with `create`. Raises with SQLite's
+    // result code.
+    Connection openFile(bool create) const
     {
         sqlite3* raw = nullptr;
-        const int rc = sqlite3_open_v2(fileName.c_str(), &raw, flags, nullptr);
+        const int rc = sqlite3_open_v2(fileName.c_str(), &raw,
+                                       SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), nullptr);
         Connection connection(raw);
         if (rc != SQLITE_OK)
             throw EDatabaseError(sqliteErrorText(name(), raw, rc), rc);
+        return connection;
+    }
+
+    // The settings of every connection, then its first read, which tells whether the file is a database.
+    void setUp(sqlite3* raw) const
+    {
         // A double-quoted name that is no column must fail, not become a string.
         sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -223,7 +245,12 @@ struct TSqliteTable::Impl {
         const int step = sqlite3_step(check.get());
         if (step != SQLITE_ROW)
             throw EDatabaseError(sqliteErrorText(name(), raw, step), step);
-        check.reset();
+    }
+
+    void connect()
+    {
+        Connection connection = openFile(true);
+        setUp(connection.get());
         db = std::move(connection);
     }
 
@@ -625,9 +652,9 @@ struct TSqliteTable::Impl {
     // A write the data set itself refuses; `rc` is the code LastErrorCode() gives for it (see the header).
     bool refuse(const std::string& reason, int rc) { return fail(name() + " : " + reason, rc); }
 
-    bool fileGone()
+    bool fileGone(FileState next)
     {
-        fileReplaced = true;
+        fileState = next;
         return refuse("the ledger file was replaced or deleted while the program was running", SQLITE_READONLY);
     }
 
@@ -636,7 +663,7 @@ struct TSqliteTable::Impl {
     bool failed(int rc)
     {
         if (rc == SQLITE_READONLY_DBMOVED || sqlite3_extended_errcode(db.get()) == SQLITE_READONLY_DBMOVED)
-            return fileGone();
+            return fileGone(FileState::Replaced);
         return fail(sqliteErrorText(name(), db.get(), rc), rc);
     }
 
@@ -660,21 +687,53 @@ struct TSqliteTable::Impl {
     // the path then, never creating one, and writes there.
     bool reachFile()
     {
-        if (!fileReplaced)
-            return !fileMoved() || fileGone();
-        try {
-            connect(SQLITE_OPEN_READWRITE);
-        } catch (const EDatabaseError& e) {
-            if (e.ResultCode() == SQLITE_CANTOPEN && !fileExists())
-                return refuse("the ledger file " + fileName + " is missing; nothing was written", SQLITE_CANTOPEN);
-            return fail(e.what(), e.ResultCode() != SQLITE_OK ? e.ResultCode() : SQLITE_ERROR);
+        switch (fileState) {
+        case FileState::Same:
+            return !fileMoved() || fileGone(FileState::Replaced);
+        case FileState::ReopenedUntold:
+            return fileGone(FileState::Same);
+        case FileState::Replaced:
+            break;
         }
-        // The kept statements belong to the connection just replaced.
-        detailByKey.reset();
-        detailNullKey.reset();
-        maxKey.reset();
-        fileReplaced = false;
-        return true;
+        if (!fileExists())
+            return refuse("the ledger file " + fileName + " is missing; nothing was written", SQLITE_CANTOPEN);
+        // Every connection of the program to the file that was at the path goes before a new one reads:
+        // old and new share the -wal and -shm files there, and closing an old one later would drop the new
+        // ones' locks. The others say so at their own next write.
+        std::vector<Impl*> group{this};
+        const std::string opened = sqlite3_db_filename(db.get(), "main");
+        for (Impl* other : everyTable())
+            if (other != this && other->db && opened == sqlite3_db_filename(other->db.get(), "main") &&
+                other->fileMoved())
+                group.push_back(other);
+        std::vector<Connection> reopened;
+        try {
+            for (Impl* table : group)
+                reopened.push_back(table->openFile(false));
+        } catch (const EDatabaseError& e) {
+            return fail(e.what(), e.ResultCode());
+        }
+        // In WAL mode the -wal file stays at the path too: emptied, the old file's frames are never
+        // replayed onto the new one.
+        sqlite3_wal_checkpoint_v2(db.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        for (Impl* table : group)
+            table->disconnect();
+        bool ready = true;
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            Impl* table = group[i];
+            table->db = std::move(reopened[i]);
+            // A data set that was told already, or shows nothing of the old file, has nothing to be told.
+            const bool told = table == this || table->fileState == FileState::Replaced || !table->self.Active();
+            table->fileState = told ? FileState::Same : FileState::ReopenedUntold;
+            try {
+                table->setUp(table->db.get());
+            } catch (const EDatabaseError& e) {
+                table->fileState = FileState::Replaced;  // opened again at its next write
+                if (table == this)
+                    ready = fail(e.what(), e.ResultCode());
+            }
+        }
+        return ready;
     }
 
     std::string deleteSql() const

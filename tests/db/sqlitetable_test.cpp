@@ -255,6 +255,46 @@ TEST_F(SqliteTableTest, DeletingTheHighestKeyThenAppendingWritesDeletionFirstInO
     EXPECT_EQ(query("SELECT ID, item FROM stock WHERE ID = 3"), (Rows{{"3", "replacement"}}));
 }
 
+// Used to: a table whose largest ID is 2147483647 got a new row 2147483648, and the file no longer opened.
+TEST_F(SqliteTableTest, NoNewRowIsNumberedPast32Bits)
+{
+    exec("INSERT INTO stock VALUES (5, 'a', 1, 'A'), (2147483646, 'b', 2, 'B');");
+    openStock();
+    stock().Append();
+    EXPECT_EQ(ledger->TStockID.AsString(), "2147483647");
+    ledger->TStockitem.SetAsString("last");
+    stock().Post();
+    const std::string refused = "TStock : no number is left for a new row: the largest ID is 2147483647";
+    for (auto newRow : {&TDataSet::Append, &TDataSet::Insert}) {
+        EXPECT_EQ(errorOf([&] { (stock().*newRow)(); }), refused);
+        EXPECT_EQ(stock().State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(stock().RecordCount(), 3);
+        EXPECT_EQ(ledger->TStockID.AsString(), "2147483647");
+        EXPECT_EQ(stock().PendingInsertions(), 1u);
+    }
+    ASSERT_TRUE(stock().ApplyUpdates()) << stock().LastError();
+    stock().Close();
+    stock().Open();
+    EXPECT_EQ(stock().NextKey(), 2147483648LL);
+    EXPECT_EQ(errorOf([&] { stock().Append(); }), refused);
+    stock().Last();
+    stock().Delete();  // the largest key gives its number back
+    stock().Append();
+    EXPECT_EQ(ledger->TStockID.AsString(), "2147483647");
+    stock().Cancel();
+
+    // An edit of an empty sales list appends a row, and is refused the same way.
+    exec("INSERT INTO cust (ID, CustName) VALUES (1, 'Ann'), (2, 'Bob');"
+         "INSERT INTO sales (itemNum, ID, custID) VALUES ('X', 2147483647, 2);");
+    ledger->TCust.Open();
+    ledger->TSales.Open();
+    ASSERT_EQ(ledger->TSales.RecordCount(), 0);
+    EXPECT_EQ(errorOf([&] { ledger->TSales.Edit(); }),
+              "TSales : no number is left for a new row: the largest ID is 2147483647");
+    EXPECT_EQ(ledger->TSales.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(scalar("SELECT max(ID) FROM stock"), "2147483647");
+}
+
 // --- the pending lists ---
 
 TEST_F(SqliteTableTest, RowChangedAndPostedTwiceIsOneUpdateOfEveryColumn)
