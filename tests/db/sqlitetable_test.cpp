@@ -47,6 +47,53 @@ TEST(ResultCodeName, PrimaryCodeOrUnknown)
         EXPECT_STREQ(orvane::db::resultCodeName(c.rc), c.name) << c.rc;
 }
 
+TEST_F(SqliteTableTest, TransactionRollsBackUnlessCommitted)
+{
+    using orvane::db::Transaction;
+    {
+        Transaction t(db);
+        ASSERT_EQ(t.beginResult(), SQLITE_OK);
+        exec("INSERT INTO stock (ID) VALUES (1);");
+    }
+    EXPECT_EQ(count("stock"), 0);
+    {
+        Transaction t(db);
+        exec("INSERT INTO stock (ID) VALUES (2);");
+        EXPECT_EQ(t.commit(), SQLITE_OK);
+    }
+    EXPECT_EQ(count("stock"), 1);
+
+    // A commit that a reader on another connection holds up stays open, and goes when it leaves scope.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    sqlite3_stmt* reading = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT * FROM stock", -1, &reading, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(reading), SQLITE_ROW);
+    {
+        Transaction t(db);
+        exec("INSERT INTO stock (ID) VALUES (3);");
+        EXPECT_EQ(t.commit(), SQLITE_BUSY);
+        EXPECT_FALSE(sqlite3_get_autocommit(db));
+    }
+    EXPECT_TRUE(sqlite3_get_autocommit(db));
+    sqlite3_finalize(reading);
+    sqlite3_close(other);
+    EXPECT_EQ(count("stock"), 1);
+
+    // One that could not begin has nothing of its own to roll back.
+    {
+        Transaction outer(db);
+        exec("INSERT INTO stock (ID) VALUES (4);");
+        {
+            Transaction inner(db);
+            EXPECT_EQ(inner.beginResult(), SQLITE_ERROR);
+        }
+        EXPECT_FALSE(sqlite3_get_autocommit(db));
+        EXPECT_EQ(outer.commit(), SQLITE_OK);
+    }
+    EXPECT_EQ(count("stock"), 2);
+}
+
 // --- opening ---
 
 struct OpenFailureCase {
