@@ -700,10 +700,13 @@ struct TSqliteTable::Impl {
         // Every connection of the program to the file that was at the path goes before a new one reads:
         // old and new share the -wal and -shm files there, and closing an old one later would drop the new
         // ones' locks. The others say so at their own next write.
+        const auto openedPath = [](sqlite3* connection) {
+            const char* path = sqlite3_db_filename(connection, "main");
+            return std::string(path ? path : "");
+        };
         std::vector<Impl*> group{this};
-        const std::string opened = sqlite3_db_filename(db.get(), "main");
         for (Impl* other : everyTable())
-            if (other != this && other->db && opened == sqlite3_db_filename(other->db.get(), "main") &&
+            if (other != this && other->db && openedPath(other->db.get()) == openedPath(db.get()) &&
                 other->fileMoved())
                 group.push_back(other);
         std::vector<Connection> reopened;

@@ -428,6 +428,31 @@ TEST_F(SqliteTableTest, EditedKeyStillFindsItsRow)
     EXPECT_EQ(query("SELECT ID FROM stock"), (Rows{{"2"}}));
 }
 
+// The key is bound as it was loaded. Used to be bound by its column's kind: in a column without a declared
+// type (a string column here) the integer 5 was looked for as the text '5', matched no row, and the edit
+// passed for written.
+TEST_F(SqliteTableTest, KeyIsLookedForAsItWasStored)
+{
+    exec("CREATE TABLE things (ID, name VARCHAR(20)); INSERT INTO things VALUES (5, 'five'), (6.5, 'six'), ('x7', 'seven');");
+    TSqliteTable things("TThings");
+    configure(things, path, "things");
+    things.Open();
+    ASSERT_EQ(things.FieldByName("ID")->DataType(), TFieldType::ftString);
+    for (int row = 0; row < 3; ++row) {
+        things.MoveTo(row);
+        things.Edit();
+        things.FieldByName("name")->SetAsString("renamed " + std::to_string(row));
+        things.Post();
+    }
+    ASSERT_TRUE(things.ApplyUpdates()) << things.LastError();
+    EXPECT_EQ(query("SELECT typeof(ID), ID, name FROM things ORDER BY rowid"),
+              (Rows{{"integer", "5", "renamed 0"}, {"real", "6.5", "renamed 1"}, {"text", "x7", "renamed 2"}}));
+    things.First();
+    things.Delete();
+    ASSERT_TRUE(things.ApplyUpdates()) << things.LastError();
+    EXPECT_EQ(count("things"), 2);
+}
+
 TEST_F(SqliteTableTest, NothingPendingRunsNoStatement)
 {
     insertStock(1, 2);
