@@ -85,6 +85,16 @@ Statement prepare(sqlite3* db, std::string_view sql, std::string_view prefix)
     return stmt;
 }
 
+ConnectionLock::ConnectionLock(sqlite3* db) noexcept : m_mutex(sqlite3_db_mutex(db))
+{
+    sqlite3_mutex_enter(m_mutex);
+}
+
+ConnectionLock::~ConnectionLock()
+{
+    sqlite3_mutex_leave(m_mutex);
+}
+
 Transaction::Transaction(sqlite3* db) noexcept
     : m_db(db), m_beginResult(sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr)), m_open(m_beginResult == SQLITE_OK)
 {

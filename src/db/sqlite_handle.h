@@ -6,6 +6,7 @@
 #include <string_view>
 
 struct sqlite3;
+struct sqlite3_mutex;
 struct sqlite3_stmt;
 
 namespace orvane::db {
@@ -40,6 +41,19 @@ public:
 
 private:
     sqlite3_stmt* m_stmt;
+};
+
+// Holds a connection's mutex across many calls on it, so that the locking each call does on its own
+// (the mutex is recursive) costs next to nothing. Without a mutex (SQLite not serialized) it does nothing.
+class ConnectionLock {
+public:
+    explicit ConnectionLock(sqlite3* db) noexcept;
+    ~ConnectionLock();
+    ConnectionLock(const ConnectionLock&) = delete;
+    ConnectionLock& operator=(const ConnectionLock&) = delete;
+
+private:
+    sqlite3_mutex* m_mutex;
 };
 
 // A transaction, begun by the constructor and rolled back when it leaves scope uncommitted. A failed

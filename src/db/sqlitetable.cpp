@@ -311,6 +311,9 @@ struct TSqliteTable::Impl {
     void loadRows(sqlite3_stmt* stmt, KeyScan* scan = nullptr)
     {
         StatementReset resetAfter(stmt);
+        // Each value is read through one call on the statement; its type, text and number then come from
+        // the value itself, which takes no lock of its own and is protected by the one held here.
+        ConnectionLock locked(sqlite3_db_handle(stmt));
         RowStore& rows = self.Rows();
         const int columns = columnCount();
         struct Cell {
@@ -337,7 +340,8 @@ struct TSqliteTable::Impl {
             bool realBits = false;
             for (int c = 0; c < columns; ++c) {
                 Cell& cell = cells[std::size_t(c)];
-                const int type = sqlite3_column_type(stmt, c);  // before the text, as above
+                sqlite3_value* value = sqlite3_column_value(stmt, c);
+                const int type = sqlite3_value_type(value);  // before the text, as above
                 if (type == SQLITE_NULL) {
                     cell.text = nullptr;
                     cell.bytes = 0;
@@ -349,9 +353,9 @@ struct TSqliteTable::Impl {
                               : type == SQLITE_BLOB  ? StoredAs::Blob
                                                      : StoredAs::Real;
                 if (as == StoredAs::Real)
-                    cell.real = sqlite3_column_double(stmt, c);
-                const unsigned char* p = sqlite3_column_text(stmt, c);
-                const int n = p ? sqlite3_column_bytes(stmt, c) : 0;
+                    cell.real = sqlite3_value_double(value);
+                const unsigned char* p = sqlite3_value_text(value);
+                const int n = p ? sqlite3_value_bytes(value) : 0;
                 if (!p)
                     p = reinterpret_cast<const unsigned char*>("");  // an empty blob reads as ""
                 if (as == StoredAs::Real &&
