@@ -701,9 +701,14 @@ struct TSqliteTable::Impl {
         }
         if (!fileExists())
             return refuse("the ledger file " + fileName + " is missing; nothing was written", SQLITE_CANTOPEN);
-        // Every connection of the program to the file that was at the path goes before a new one reads:
-        // old and new share the -wal and -shm files there, and closing an old one later would drop the new
-        // ones' locks. The others say so at their own next write.
+        return reopenFile();
+    }
+
+    // Every connection of the program to the file that was at the path goes before a new one reads:
+    // old and new share the -wal and -shm files there, and closing an old one later would drop the new
+    // ones' locks. The others say so at their own next write.
+    bool reopenFile()
+    {
         const auto openedPath = [](sqlite3* connection) {
             const char* path = sqlite3_db_filename(connection, "main");
             return std::string(path ? path : "");
@@ -799,11 +804,13 @@ struct TSqliteTable::Impl {
             bindValue(stmt, c + 1, rowValue(ends, count, c), rowFormScratch[std::size_t(c)], columns[std::size_t(c)].kind);
     }
 
+    // The bindings stay until the next row's replace them; the statements go at the end of the write.
     bool execute(sqlite3_stmt* stmt)
     {
-        StatementReset resetAfter(stmt);  // also lets go of the row's bound bytes
         const int rc = sqlite3_step(stmt);
-        return rc == SQLITE_DONE || failed(rc);
+        const bool done = rc == SQLITE_DONE || failed(rc);  // SQLite's message is read before the reset
+        sqlite3_reset(stmt);
+        return done;
     }
 
     std::string rowWith(const std::string& key) const { return "the row with " + keyName() + " " + key; }
