@@ -5,7 +5,7 @@
 // - dsBrowse: cursor is -1 exactly when there is no row, else a row in memory; Modified() is false.
 // - dsEdit: the cursor is on a row in memory; the buffer holds that row's values as being edited.
 // - dsInsert: the cursor is on the new row, one past the last row in memory; the buffer holds it.
-// - The buffer always has one value per column.
+// - The buffer always has one value and one stored form per column.
 // Every operation that moves the cursor or changes state tells the links CheckBrowseMode first, so a
 // detail data set settles while this one is still on its old row; the effect's notifications follow.
 #include "dataset.h"
@@ -110,6 +110,7 @@ void TDataSet::Close()
     m_columns.clear();
     m_buffer.clear();
     m_bufferNull.clear();
+    m_bufferForm.clear();
     m_cursor = -1;
     m_state = TDataSetState::dsInactive;
     m_modified = false;
@@ -204,12 +205,14 @@ void TDataSet::loadBuffer(int row)
         m_bufferNull[std::size_t(c)] = !value;
         m_buffer[std::size_t(c)].assign(value ? *value : std::string_view());
     }
+    orvane::db::rowForms(m_rows->at(row).ends(), columns, m_bufferForm.data());
 }
 
 void TDataSet::SetBufferValue(int column, std::optional<std::string_view> value)
 {
     m_bufferNull[std::size_t(column)] = !value;
     m_buffer[std::size_t(column)].assign(value ? *value : std::string_view());
+    m_bufferForm[std::size_t(column)] = orvane::db::StoredForm();
 }
 
 std::optional<std::string_view> TDataSet::BufferValue(int column) const
@@ -245,6 +248,7 @@ void TDataSet::Append()
     for (std::size_t c = 0; c < m_columns.size(); ++c) {
         m_buffer[c].clear();
         m_bufferNull[c] = 1;
+        m_bufferForm[c] = orvane::db::StoredForm();
     }
     InitNewRow();
     m_state = TDataSetState::dsInsert;
@@ -263,6 +267,8 @@ void TDataSet::Edit()
     requireActive();
     if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert)
         return;
+    if (RecordCount() > 0)
+        CheckChangeable(m_rows->at(m_cursor));
     notifyCheckBrowseMode();
     if (RecordCount() == 0) {
         Append();
@@ -281,7 +287,7 @@ void TDataSet::postBuffer()
 {
     const bool inserting = m_state == TDataSetState::dsInsert;
     BeforePost(inserting);
-    auto block = orvane::db::packRow(m_buffer, m_bufferNull);
+    auto block = orvane::db::packRow(m_buffer, m_bufferNull, m_bufferForm);
     if (inserting) {
         auto* row = new OwnedRow;
         row->data = std::move(block);
@@ -343,6 +349,8 @@ void TDataSet::Delete()
 {
     if (!Active() || IsEmpty())
         throw EDatabaseError(m_name + " : " + kDataSetEmpty);
+    if (m_state != TDataSetState::dsInsert)
+        CheckChangeable(m_rows->at(m_cursor));
     notifyCheckBrowseMode();
     if (m_state == TDataSetState::dsInsert) {
         cancelBuffer();
@@ -469,6 +477,7 @@ void TDataSet::SetColumns(std::vector<Column> columns)
     m_rows->reset(static_cast<int>(m_columns.size()));
     m_buffer.assign(m_columns.size(), std::string());
     m_bufferNull.assign(m_columns.size(), 1);
+    m_bufferForm.assign(m_columns.size(), orvane::db::StoredForm());
 }
 
 void TDataSet::BindFields()
@@ -529,7 +538,8 @@ void TDataSet::debugCheck() const
         assert(m_cursor == rows);
         break;
     }
-    assert(m_state == TDataSetState::dsInactive || m_buffer.size() == m_columns.size());
+    assert(m_state == TDataSetState::dsInactive ||
+           (m_buffer.size() == m_columns.size() && m_bufferForm.size() == m_columns.size()));
     CheckInvariants();
 #endif
 }

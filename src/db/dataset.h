@@ -96,7 +96,10 @@ protected:
     virtual void InternalOpen() = 0;   // SetColumns, BindFields, then fill Rows()
     virtual void InternalClose() {}
     virtual void BeforeClose() {}                         // still open; must not raise
-    virtual void InitNewRow() {}                          // fill the new row (SetBufferValue)
+    // Fill the new row (SetBufferValue); raising refuses the new row, and nothing is appended.
+    virtual void InitNewRow() {}
+    // A row in memory is about to be edited or deleted; raising refuses it before anything changes.
+    virtual void CheckChangeable(orvane::db::RowRef /*row*/) const {}
     virtual void BeforePost(bool /*inserting*/) {}        // last changes to the buffer
     // The buffer was stored: `row` now holds it; `previous` is the loaded row it replaced (empty for a new
     // row, or the same owned row posted again).
@@ -152,8 +155,10 @@ private:
     std::vector<std::unique_ptr<TField>> m_defaultFields;  // made at open when the program made none
     int m_cursor = -1;                 // view row; the new row (== RecordCount()) while inserting
     int m_insertReturn = -1;           // row to go back to when a new row is cancelled
-    // The edit buffer: the current row's values while editing or inserting.
+    // The edit buffer: the current row's values while editing or inserting, and the form each was
+    // loaded in (Typed once it is set).
     std::vector<std::string> m_buffer;
     std::vector<unsigned char> m_bufferNull;
+    std::vector<orvane::db::StoredForm> m_bufferForm;
     std::uint64_t m_changeSerial = 0;
 };

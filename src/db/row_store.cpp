@@ -1,10 +1,13 @@
 // Row blocks and the arena that holds loaded rows.
 #include "row_store.h"
 
+#include "database_error.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -49,13 +52,20 @@ void releaseIfUnused(OwnedRow* row) noexcept
 }
 
 std::unique_ptr<std::uint32_t[]> packRow(const std::vector<std::string>& values,
-                                         const std::vector<unsigned char>& isNull)
+                                         const std::vector<unsigned char>& isNull,
+                                         const std::vector<StoredForm>& forms)
 {
     const std::size_t columns = values.size();
     std::size_t bytes = 0;
-    for (std::size_t c = 0; c < columns; ++c)
-        if (!isNull[c])
-            bytes += values[c].size();
+    for (std::size_t c = 0; c < columns; ++c) {
+        if (isNull[c])
+            continue;
+        bytes += values[c].size();
+        if (forms[c].as == StoredAs::RealBits)
+            bytes += 8;
+    }
+    if (bytes > kMaxRowBytes)
+        throw EDatabaseError("A row of more than " + std::to_string(kMaxRowBytes) + " bytes cannot be held");
     auto block = std::make_unique_for_overwrite<std::uint32_t[]>(columns + (bytes + 3) / 4);
     char* out = reinterpret_cast<char*>(block.get() + columns);
     std::uint32_t end = 0;
@@ -66,9 +76,46 @@ std::unique_ptr<std::uint32_t[]> packRow(const std::vector<std::string>& values,
         }
         copyValueBytes(out + end, values[c].data(), values[c].size());
         end += static_cast<std::uint32_t>(values[c].size());
-        block[c] = end;
+        block[c] = end | formMark(forms[c].as);
+    }
+    for (std::size_t c = 0; c < columns; ++c) {
+        if (!isNull[c] && forms[c].as == StoredAs::RealBits) {
+            std::memcpy(out + end, &forms[c].realBits, 8);
+            end += 8;
+        }
     }
     return block;
+}
+
+void rowForms(const std::uint32_t* ends, int columns, StoredForm* out)
+{
+    if (columns <= 0)
+        return;
+    const char* extra = reinterpret_cast<const char*>(ends + columns) + (ends[columns - 1] & kEndBits);
+    for (int c = 0; c < columns; ++c) {
+        out[c].as = (ends[c] & kNullMark) ? StoredAs::Typed : storedAs(ends[c]);
+        out[c].realBits = 0;
+        if (out[c].as == StoredAs::RealBits) {
+            std::memcpy(&out[c].realBits, extra, 8);
+            extra += 8;
+        }
+    }
+}
+
+StoredForm rowForm(const std::uint32_t* ends, int columns, int column)
+{
+    StoredForm form;
+    if (ends[column] & kNullMark)
+        return form;
+    form.as = storedAs(ends[column]);
+    if (form.as == StoredAs::RealBits) {
+        const char* extra = reinterpret_cast<const char*>(ends + columns) + (ends[columns - 1] & kEndBits);
+        for (int c = 0; c < column; ++c)
+            if (!(ends[c] & kNullMark) && storedAs(ends[c]) == StoredAs::RealBits)
+                extra += 8;
+        std::memcpy(&form.realBits, extra, 8);
+    }
+    return form;
 }
 
 RowStore::~RowStore() { reset(0); }
@@ -109,9 +156,9 @@ char* RowStore::allocate(std::size_t bytes)
     return p;
 }
 
-std::uint32_t* RowStore::appendLoaded(std::size_t textBytes)
+std::uint32_t* RowStore::appendLoaded(std::size_t valueBytes)
 {
-    auto* ends = reinterpret_cast<std::uint32_t*>(allocate(std::size_t(m_columns) * 4 + textBytes));
+    auto* ends = reinterpret_cast<std::uint32_t*>(allocate(std::size_t(m_columns) * 4 + valueBytes));
     m_rows.push_back(RowRef::loaded(ends));
     return ends;
 }

@@ -1,8 +1,9 @@
 // Compact storage of a data set's rows: every value a text or NULL, no object per value.
 //
-// A row is one block: `columns` end offsets (uint32, top bit = NULL), then the bytes of all values.
-// Loaded rows live in big arena chunks; rows that were edited or created are OwnedRows, each in its own
-// block, because they may outlive a reload while they are still pending.
+// A row is one block: `columns` end offsets (uint32: bit 31 = NULL, bits 28-30 = how the value was
+// loaded, bits 0-27 = end of its bytes), then the bytes of all values, then 8 bytes for each value
+// stored as RealBits, in column order. Loaded rows live in big arena chunks; rows that were edited or
+// created are OwnedRows, each in its own block, because they may outlive a reload while pending.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,30 @@
 namespace orvane::db {
 
 inline constexpr std::uint32_t kNullMark = 0x80000000u;
+inline constexpr unsigned kFormShift = 28;
+inline constexpr std::uint32_t kFormBits = 0x70000000u;
+inline constexpr std::uint32_t kEndBits = 0x0FFFFFFFu;
+// The most bytes one row may hold (its values and their exact forms).
+inline constexpr std::size_t kMaxRowBytes = kEndBits;
+
+// How a value came from the file, so that a value nobody set is written back as it was stored. The
+// text a row holds for it stays SQLite's text form either way, which is what the fields read.
+enum class StoredAs : unsigned char {
+    Typed,     // set by the user or the program: written by its column's kind
+    Integer,   // its text is the exact decimal
+    Real,      // SQLite's text of it reads back to the same double
+    RealBits,  // it does not: the double's 8 bytes are kept after the row's texts
+    Text,
+    Blob,
+};
+
+struct StoredForm {
+    StoredAs as = StoredAs::Typed;
+    std::uint64_t realBits = 0;  // the double's bytes, for StoredAs::RealBits
+};
+
+inline std::uint32_t formMark(StoredAs as) { return std::uint32_t(as) << kFormShift; }
+inline StoredAs storedAs(std::uint32_t end) { return StoredAs((end & kFormBits) >> kFormShift); }
 
 // Copies a value's bytes; most values are short, where a call to memcpy costs more than the copy.
 inline void copyValueBytes(char* to, const void* fromBytes, std::size_t n)
@@ -47,10 +72,14 @@ inline std::optional<std::string_view> rowValue(const std::uint32_t* ends, int c
     const std::uint32_t end = ends[column];
     if (end & kNullMark)
         return std::nullopt;
-    const std::uint32_t start = column == 0 ? 0 : (ends[column - 1] & ~kNullMark);
+    const std::uint32_t start = column == 0 ? 0 : (ends[column - 1] & kEndBits);
     const char* bytes = reinterpret_cast<const char*>(ends + columns);
-    return std::string_view(bytes + start, end - start);
+    return std::string_view(bytes + start, (end & kEndBits) - start);
 }
+
+// The forms of all values of a row, in one pass.
+void rowForms(const std::uint32_t* ends, int columns, StoredForm* out);
+StoredForm rowForm(const std::uint32_t* ends, int columns, int column);
 
 enum class PendingList : unsigned char { None, Insertions, Updates };
 
@@ -60,6 +89,7 @@ struct OwnedRow {
     PendingList list = PendingList::None;
     std::size_t listPos = 0;              // index in its pending list
     std::optional<std::string> fileKey;   // the key the file holds for this row (unset: never written)
+    StoredForm fileKeyForm;               // and the form to bind it in, so it finds exactly that value
     bool inFile = false;                  // the row exists in the file
     bool inView = true;                   // one of the rows in memory
 };
@@ -67,9 +97,10 @@ struct OwnedRow {
 // Frees the row once it is neither shown nor pending.
 void releaseIfUnused(OwnedRow* row) noexcept;
 
-// Packs values into one row block.
+// Packs values into one row block; raises EDatabaseError past kMaxRowBytes.
 std::unique_ptr<std::uint32_t[]> packRow(const std::vector<std::string>& values,
-                                         const std::vector<unsigned char>& isNull);
+                                         const std::vector<unsigned char>& isNull,
+                                         const std::vector<StoredForm>& forms);
 
 // A shown row: either a loaded row in the arena, or an OwnedRow (low bit set).
 class RowRef {
@@ -109,8 +140,8 @@ public:
         return rowValue(m_rows[std::size_t(row)].ends(), m_columns, column);
     }
 
-    // Loading: room for a row with `textBytes` bytes of text; the caller fills ends and bytes.
-    std::uint32_t* appendLoaded(std::size_t textBytes);
+    // Loading: room for a row with `valueBytes` bytes after its ends; the caller fills ends and bytes.
+    std::uint32_t* appendLoaded(std::size_t valueBytes);
     void finishLoad();   // trims the row index to its size
 
     void append(OwnedRow* row);          // takes a new row into the view

@@ -68,14 +68,61 @@ std::string sqliteErrorText(std::string_view prefix, sqlite3* db, int rc)
     return text;
 }
 
-Statement prepare(sqlite3* db, std::string_view sql, std::string_view prefix)
+int prepareInto(sqlite3* db, std::string_view sql, Statement& out) noexcept
 {
     sqlite3_stmt* raw = nullptr;
     const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
-    Statement stmt(raw);
+    out.reset(raw);
+    return rc;
+}
+
+Statement prepare(sqlite3* db, std::string_view sql, std::string_view prefix)
+{
+    Statement stmt;
+    const int rc = prepareInto(db, sql, stmt);
     if (rc != SQLITE_OK)
-        throw EDatabaseError(sqliteErrorText(prefix, db, rc));
+        throw EDatabaseError(sqliteErrorText(prefix, db, rc), rc);
     return stmt;
+}
+
+ConnectionLock::ConnectionLock(sqlite3* db) noexcept : m_mutex(sqlite3_db_mutex(db))
+{
+    sqlite3_mutex_enter(m_mutex);
+}
+
+ConnectionLock::~ConnectionLock()
+{
+    sqlite3_mutex_leave(m_mutex);
+}
+
+Transaction::Transaction(sqlite3* db) noexcept
+    : m_db(db), m_beginResult(sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr)), m_open(m_beginResult == SQLITE_OK)
+{
+}
+
+Transaction::~Transaction()
+{
+    rollback();
+}
+
+int Transaction::commit() noexcept
+{
+    if (!m_open)
+        return SQLITE_MISUSE;
+    const int rc = sqlite3_exec(m_db, "COMMIT;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        m_open = false;
+    return rc;
+}
+
+int Transaction::rollback() noexcept
+{
+    if (!m_open)
+        return SQLITE_OK;
+    m_open = false;
+    if (sqlite3_get_autocommit(m_db))
+        return SQLITE_OK;
+    return sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
 }
 
 std::string quoteIdentifier(std::string_view name)

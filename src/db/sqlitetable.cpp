@@ -12,6 +12,11 @@
 //   largest of MAX(key) in the file and every key still pending insertion (so a retried insertion never
 //   collides with a new row); posting a new row counts it up; deleting the row holding nextKey - 1
 //   counts it down; cancelling a new row leaves it.
+// - No new row is numbered past 2147483647: a key beyond 32 bits would keep the file from opening.
+// - A row in the file is found by its key, bound in the form it was loaded in (`deletionForms` holds
+//   it for `deletions`, index for index, OwnedRow::fileKeyForm for the others): a row whose key is NULL
+//   is neither edited nor deleted, and an update that changes other than one row, a deletion more than
+//   one, or an insertion no row, rolls its transaction back.
 // - No statement stays stepped between operations: every statement is reset after use, so the data set
 //   holds no read lock on the file.
 #include "sqlitetable.h"
@@ -19,6 +24,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -50,13 +56,43 @@ std::string upper(std::string_view text)
 
 bool sameName(std::string_view a, std::string_view b) { return equalsNoCase(a, b); }
 
-// String columns are bound as text; every other kind as the number its text names, or, when it names
-// none, as the text it was loaded as, so nothing is lost.
-void bindValue(sqlite3_stmt* stmt, int index, std::optional<std::string_view> value, TFieldType kind)
+// A value as it was loaded is bound in the same storage class and bits. A value set since (Typed) is
+// bound by its column's kind: string columns as text, every other kind as the number its text names,
+// or, when it names none, as the text, so nothing is lost.
+void bindValue(sqlite3_stmt* stmt, int index, std::optional<std::string_view> value, const StoredForm& form,
+               TFieldType kind)
 {
     if (!value) {
         sqlite3_bind_null(stmt, index);
         return;
+    }
+    switch (form.as) {
+    case StoredAs::Integer:
+        if (auto i = parseInteger(*value, false)) {
+            sqlite3_bind_int64(stmt, index, *i);
+            return;
+        }
+        break;
+    case StoredAs::Real:
+        if (auto d = parseStoredReal(*value)) {
+            sqlite3_bind_double(stmt, index, *d);
+            return;
+        }
+        break;
+    case StoredAs::RealBits:
+        sqlite3_bind_double(stmt, index, std::bit_cast<double>(form.realBits));
+        return;
+    case StoredAs::Text:
+        sqlite3_bind_text(stmt, index, value->data(), static_cast<int>(value->size()), SQLITE_STATIC);
+        return;
+    case StoredAs::Blob:
+        if (value->empty())
+            sqlite3_bind_zeroblob(stmt, index, 0);
+        else
+            sqlite3_bind_blob(stmt, index, value->data(), static_cast<int>(value->size()), SQLITE_STATIC);
+        return;
+    case StoredAs::Typed:
+        break;
     }
     if (kind != TFieldType::ftString) {
         if (auto i = parseInteger(*value, false)) {
@@ -69,6 +105,11 @@ void bindValue(sqlite3_stmt* stmt, int index, std::optional<std::string_view> va
         }
     }
     sqlite3_bind_text(stmt, index, value->data(), static_cast<int>(value->size()), SQLITE_STATIC);
+}
+
+std::optional<std::string_view> viewOf(const std::optional<std::string>& text)
+{
+    return text ? std::optional<std::string_view>(*text) : std::nullopt;
 }
 
 } // namespace
@@ -119,7 +160,14 @@ struct TSqliteTable::Impl {
         }
     };
 
-    explicit Impl(TSqliteTable& s) : self(s), masterLink(s) {}
+    explicit Impl(TSqliteTable& s) : self(s), masterLink(s) { everyTable().push_back(this); }
+
+    // Every data set of the program, so that its connections to a file that was replaced go together.
+    static std::vector<Impl*>& everyTable()
+    {
+        static std::vector<Impl*> tables;
+        return tables;
+    }
 
     TSqliteTable& self;
     std::string fileName;
@@ -148,6 +196,7 @@ struct TSqliteTable::Impl {
     std::int64_t nextKey = 1;
 
     std::vector<std::optional<std::string>> deletions;
+    std::vector<StoredForm> deletionForms;  // the form of each deletion's key, in step with `deletions`
     std::vector<OwnedRow*> updates;
     std::vector<OwnedRow*> insertions;
     std::size_t liveUpdates = 0;
@@ -155,8 +204,19 @@ struct TSqliteTable::Impl {
 
     MasterLink masterLink;
 
+    // Whether the file the connection has open is still the one at FileName, as far as writes go.
+    enum class FileState {
+        Same,
+        Replaced,        // a write found it replaced or deleted and said so; the next write reopens it
+        ReopenedUntold,  // reopened with another data set's connection; the next write says so first
+    };
+    FileState fileState = FileState::Same;
+    std::vector<StoredForm> rowFormScratch;  // the forms of the row being bound
+
     ~Impl()
     {
+        auto& tables = everyTable();
+        tables.erase(std::remove(tables.begin(), tables.end(), this), tables.end());
         dropPending();
     }
 
@@ -173,13 +233,22 @@ struct TSqliteTable::Impl {
         db.reset();
     }
 
-    void connect()
+    // Opens FileName without reading it yet; a file is created only with `create`. Raises with SQLite's
+    // result code.
+    Connection openFile(bool create) const
     {
         sqlite3* raw = nullptr;
-        const int rc = sqlite3_open_v2(fileName.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const int rc = sqlite3_open_v2(fileName.c_str(), &raw,
+                                       SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), nullptr);
         Connection connection(raw);
         if (rc != SQLITE_OK)
-            throw EDatabaseError(sqliteErrorText(name(), raw, rc));
+            throw EDatabaseError(sqliteErrorText(name(), raw, rc), rc);
+        return connection;
+    }
+
+    // The settings of every connection, then its first read, which tells whether the file is a database.
+    void setUp(sqlite3* raw) const
+    {
         // A double-quoted name that is no column must fail, not become a string.
         sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -188,8 +257,13 @@ struct TSqliteTable::Impl {
         Statement check = prepare(raw, "SELECT count(*) FROM sqlite_master;", name());
         const int step = sqlite3_step(check.get());
         if (step != SQLITE_ROW)
-            throw EDatabaseError(sqliteErrorText(name(), raw, step));
-        check.reset();
+            throw EDatabaseError(sqliteErrorText(name(), raw, step), step);
+    }
+
+    void connect()
+    {
+        Connection connection = openFile(true);
+        setUp(connection.get());
         db = std::move(connection);
     }
 
@@ -230,6 +304,11 @@ struct TSqliteTable::Impl {
         return rowValue(row.ends(), columnCount(), column);
     }
 
+    StoredForm keyFormOf(RowRef row) const
+    {
+        return keyColumn >= 0 ? rowForm(row.ends(), columnCount(), keyColumn) : StoredForm();
+    }
+
     // The largest key seen while loading the whole table; `exact` is false once a key was not a plain
     // integer, where only SQLite's own MAX() says what the largest value is.
     struct KeyScan {
@@ -239,14 +318,24 @@ struct TSqliteTable::Impl {
         bool any = false;
     };
 
-    // Reads every row of `stmt` straight into the arena: one pass, no object per value.
+    // Reads every row of `stmt` straight into the arena: one pass, no object per value. Each value keeps
+    // SQLite's text form and its storage class; a REAL whose text does not read back to the same double
+    // keeps its 8 bytes as well.
     void loadRows(sqlite3_stmt* stmt, KeyScan* scan = nullptr)
     {
         StatementReset resetAfter(stmt);
+        // Each value is read through one call on the statement; its type, text and number then come from
+        // the value itself, which takes no lock of its own and is protected by the one held here.
+        ConnectionLock locked(sqlite3_db_handle(stmt));
         RowStore& rows = self.Rows();
         const int columns = columnCount();
-        std::vector<const unsigned char*> text(std::size_t(columns) + 1);
-        std::vector<int> bytes(std::size_t(columns) + 1);
+        struct Cell {
+            const unsigned char* text;
+            std::uint32_t bytes;
+            std::uint32_t form;  // kNullMark, or the StoredAs mark
+            double real;
+        };
+        std::vector<Cell> cells(std::size_t(columns) + 1);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             if (scan && scan->exact) {
@@ -261,32 +350,65 @@ struct TSqliteTable::Impl {
                 }
             }
             std::size_t total = 0;
+            bool realBits = false;
             for (int c = 0; c < columns; ++c) {
-                const unsigned char* p = sqlite3_column_text(stmt, c);
-                int n = 0;
-                if (p)
-                    n = sqlite3_column_bytes(stmt, c);
-                else if (sqlite3_column_type(stmt, c) != SQLITE_NULL)
+                Cell& cell = cells[std::size_t(c)];
+                sqlite3_value* value = sqlite3_column_value(stmt, c);
+                const int type = sqlite3_value_type(value);  // before the text, as above
+                if (type == SQLITE_NULL) {
+                    cell.text = nullptr;
+                    cell.bytes = 0;
+                    cell.form = kNullMark;
+                    continue;
+                }
+                StoredAs as = type == SQLITE_INTEGER ? StoredAs::Integer
+                              : type == SQLITE_TEXT  ? StoredAs::Text
+                              : type == SQLITE_BLOB  ? StoredAs::Blob
+                                                     : StoredAs::Real;
+                if (as == StoredAs::Real)
+                    cell.real = sqlite3_value_double(value);
+                const unsigned char* p = sqlite3_value_text(value);
+                const int n = p ? sqlite3_value_bytes(value) : 0;
+                if (!p)
                     p = reinterpret_cast<const unsigned char*>("");  // an empty blob reads as ""
-                text[std::size_t(c)] = p;
-                bytes[std::size_t(c)] = n;
+                if (as == StoredAs::Real &&
+                    !readsBackExactly(std::string_view(reinterpret_cast<const char*>(p), std::size_t(n)), cell.real)) {
+                    as = StoredAs::RealBits;
+                    realBits = true;
+                    total += 8;
+                }
+                cell.text = p;
+                cell.bytes = std::uint32_t(n);
+                cell.form = formMark(as);
                 total += std::size_t(n);
             }
+            if (total > kMaxRowBytes)
+                throw EDatabaseError(name() + " : a row of more than " + std::to_string(kMaxRowBytes) +
+                                     " bytes cannot be loaded");
             std::uint32_t* ends = rows.appendLoaded(total);
             char* out = reinterpret_cast<char*>(ends + columns);
             std::uint32_t end = 0;
             for (int c = 0; c < columns; ++c) {
-                if (!text[std::size_t(c)]) {
+                const Cell& cell = cells[std::size_t(c)];
+                if (cell.form == kNullMark) {
                     ends[c] = end | kNullMark;
                     continue;
                 }
-                copyValueBytes(out + end, text[std::size_t(c)], std::size_t(bytes[std::size_t(c)]));
-                end += std::uint32_t(bytes[std::size_t(c)]);
-                ends[c] = end;
+                copyValueBytes(out + end, cell.text, cell.bytes);
+                end += cell.bytes;
+                ends[c] = end | cell.form;
+            }
+            if (realBits) {
+                for (int c = 0; c < columns; ++c) {
+                    if (cells[std::size_t(c)].form == formMark(StoredAs::RealBits)) {
+                        std::memcpy(out + end, &cells[std::size_t(c)].real, 8);
+                        end += 8;
+                    }
+                }
             }
         }
         if (rc != SQLITE_DONE)
-            throw EDatabaseError(sqliteErrorText(name(), db.get(), rc));
+            throw EDatabaseError(sqliteErrorText(name(), db.get(), rc), rc);
         rows.finishLoad();
     }
 
@@ -600,6 +722,7 @@ struct TSqliteTable::Impl {
     void dropPending()
     {
         deletions.clear();
+        deletionForms.clear();
         for (auto* list : {&updates, &insertions}) {
             for (OwnedRow* row : *list) {
                 if (!row)
@@ -631,164 +754,347 @@ struct TSqliteTable::Impl {
         row->inFile = true;
         const auto key = keyColumn >= 0 ? rowValue(row->data.get(), columnCount(), keyColumn) : std::nullopt;
         row->fileKey = key ? std::optional<std::string>(std::string(*key)) : std::nullopt;
+        row->fileKeyForm = keyColumn >= 0 ? rowForm(row->data.get(), columnCount(), keyColumn) : StoredForm();
         releaseIfUnused(row);
+    }
+
+    // --- writing pending changes ---
+    //
+    // A write runs transactions of at most 400 statements: the pending deletions, then the updates, then
+    // the insertions, each list in the order its rows joined it. Every statement must reach exactly its
+    // row: an update one row, an insertion one, a deletion at most one (none: the row is gone already, as
+    // the user asked). Anything else rolls the transaction back, and it and all after it stay pending.
+
+    // The next entry of each pending list to write.
+    struct WritePosition {
+        std::size_t deletion = 0;
+        std::size_t update = 0;
+        std::size_t insertion = 0;
+    };
+
+    // The statements of one write, each prepared when first needed and rebound for every row.
+    struct WriteStatements {
+        Statement deletion;
+        Statement update;
+        Statement insertion;
+    };
+
+    const std::string& keyName() const { return self.Columns()[std::size_t(keyColumn)].name; }
+    TFieldType keyKind() const { return self.Columns()[std::size_t(keyColumn)].kind; }
+    std::string noKeyText() const { return "this row has no " + keyName() + ", so it cannot be changed or deleted"; }
+
+    bool succeeded()
+    {
+        lastError.clear();
+        lastErrorCode = SQLITE_OK;
+        return true;
     }
 
     bool fail(std::string text, int rc)
     {
         lastError = std::move(text);
-        lastErrorCode = rc;
+        lastErrorCode = rc & 0xff;
         return false;
     }
 
-    // Writes the pending lists in transactions of at most 400 statements. A failed transaction is rolled
-    // back and stays pending with everything after it; committed ones leave the lists.
-    bool writePending()
-    {
-        const std::size_t total = deletions.size() + liveUpdates + liveInsertions;
-        if (total == 0) {
-            lastError.clear();
-            lastErrorCode = SQLITE_OK;
-            return true;
-        }
-        if (keyColumn < 0 && (!deletions.empty() || liveUpdates > 0))
-            return fail(name() + " : SQLITE_ERROR - no key column \"" + primaryKey + "\" to find rows by", SQLITE_ERROR);
-        if (!db)
-            return fail(name() + " : " + kInactiveDataSet, SQLITE_MISUSE);
+    // A write the data set itself refuses; `rc` is the code LastErrorCode() gives for it (see the header).
+    bool refuse(const std::string& reason, int rc) { return fail(name() + " : " + reason, rc); }
 
-        sqlite3* connection = db.get();
+    bool fileGone(FileState next)
+    {
+        fileState = next;
+        return refuse("the ledger file was replaced or deleted while the program was running", SQLITE_READONLY);
+    }
+
+    // The one funnel from a failed SQLite call to the data set's message. It reads SQLite's message, so
+    // it runs before anything else on the connection (a rollback would replace it).
+    bool failed(int rc)
+    {
+        if (rc == SQLITE_READONLY_DBMOVED || sqlite3_extended_errcode(db.get()) == SQLITE_READONLY_DBMOVED)
+            return fileGone(FileState::Replaced);
+        return fail(sqliteErrorText(name(), db.get(), rc), rc);
+    }
+
+    // The path no longer leads to the file the connection has open: another program renamed a file over
+    // it or deleted it.
+    bool fileMoved() const
+    {
+        int moved = 0;
+        return sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+    }
+
+    bool fileExists() const
+    {
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        int exists = 0;
+        return vfs && vfs->xAccess(vfs, fileName.c_str(), SQLITE_ACCESS_EXISTS, &exists) == SQLITE_OK && exists;
+    }
+
+    // Writing to a file that is no longer at the path would lose the changes with it (in WAL mode SQLite
+    // does not even notice). The write that finds it so says it; the next one opens the file that is at
+    // the path then, never creating one, and writes there.
+    bool reachFile()
+    {
+        switch (fileState) {
+        case FileState::Same:
+            return !fileMoved() || fileGone(FileState::Replaced);
+        case FileState::ReopenedUntold:
+            return fileGone(FileState::Same);
+        case FileState::Replaced:
+            break;
+        }
+        if (!fileExists())
+            return refuse("the ledger file " + fileName + " is missing; nothing was written", SQLITE_CANTOPEN);
+        return reopenFile();
+    }
+
+    // Every connection of the program to the file that was at the path goes before a new one reads:
+    // old and new share the -wal and -shm files there, and closing an old one later would drop the new
+    // ones' locks. The others say so at their own next write.
+    bool reopenFile()
+    {
+        const auto openedPath = [](sqlite3* connection) {
+            const char* path = sqlite3_db_filename(connection, "main");
+            return std::string(path ? path : "");
+        };
+        std::vector<Impl*> group{this};
+        for (Impl* other : everyTable())
+            if (other != this && other->db && openedPath(other->db.get()) == openedPath(db.get()) &&
+                other->fileMoved())
+                group.push_back(other);
+        std::vector<Connection> reopened;
+        try {
+            for (Impl* table : group)
+                reopened.push_back(table->openFile(false));
+        } catch (const EDatabaseError& e) {
+            return fail(e.what(), e.ResultCode());
+        }
+        // In WAL mode the -wal file stays at the path too: emptied, the old file's frames are never
+        // replayed onto the new one.
+        sqlite3_wal_checkpoint_v2(db.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        for (Impl* table : group)
+            table->disconnect();
+        bool ready = true;
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            Impl* table = group[i];
+            table->db = std::move(reopened[i]);
+            // A data set that was told already, or shows nothing of the old file, has nothing to be told.
+            const bool told = table == this || table->fileState == FileState::Replaced || !table->self.Active();
+            table->fileState = told ? FileState::Same : FileState::ReopenedUntold;
+            try {
+                table->setUp(table->db.get());
+            } catch (const EDatabaseError& e) {
+                table->fileState = FileState::Replaced;  // opened again at its next write
+                if (table == this)
+                    ready = fail(e.what(), e.ResultCode());
+            }
+        }
+        return ready;
+    }
+
+    std::string deleteSql() const
+    {
+        return "DELETE FROM " + quoteIdentifier(tableName) + " WHERE " + quoteIdentifier(keyName()) + " = ?;";
+    }
+
+    std::string updateSql() const
+    {
+        std::string text = "UPDATE " + quoteIdentifier(tableName) + " SET ";
+        const auto& columns = self.Columns();
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (c)
+                text += ", ";
+            text += quoteIdentifier(columns[c].name) + " = ?";
+        }
+        return text + " WHERE " + quoteIdentifier(keyName()) + " = ?;";
+    }
+
+    std::string insertSql() const
+    {
+        std::string text = "INSERT INTO " + quoteIdentifier(tableName) + " (";
+        std::string values;
+        const auto& columns = self.Columns();
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (c) {
+                text += ", ";
+                values += ", ";
+            }
+            text += quoteIdentifier(columns[c].name);
+            values += "?";
+        }
+        return text + ") VALUES (" + values + ");";
+    }
+
+    sqlite3_stmt* statement(Statement& slot, std::string (Impl::*sqlFor)() const)
+    {
+        if (!slot) {
+            const int rc = prepareInto(db.get(), (this->*sqlFor)(), slot);
+            if (rc != SQLITE_OK) {
+                failed(rc);
+                return nullptr;
+            }
+        }
+        return slot.get();
+    }
+
+    // Binds every column of a row block in column order, each value as it was loaded or set.
+    void bindRow(sqlite3_stmt* stmt, const std::uint32_t* ends)
+    {
         const auto& columns = self.Columns();
         const int count = columnCount();
-        const std::string table = quoteIdentifier(tableName);
-        Statement deleteStmt, updateStmt, insertStmt;
-        // Each shape is prepared once per write, when first needed, and rebound for every row.
-        auto statementFor = [&](Statement& stmt, auto&& makeSql) -> sqlite3_stmt* {
-            if (!stmt)
-                stmt = prepare(connection, makeSql(), name());
-            return stmt.get();
-        };
-        auto deleteSql = [&] {
-            return "DELETE FROM " + table + " WHERE " + quoteIdentifier(columns[std::size_t(keyColumn)].name) + " = ?;";
-        };
-        auto updateSql = [&] {
-            std::string text = "UPDATE " + table + " SET ";
-            for (int c = 0; c < count; ++c) {
-                if (c)
-                    text += ", ";
-                text += quoteIdentifier(columns[std::size_t(c)].name) + " = ?";
-            }
-            return text + " WHERE " + quoteIdentifier(columns[std::size_t(keyColumn)].name) + " = ?;";
-        };
-        auto insertSql = [&] {
-            std::string text = "INSERT INTO " + table + " (";
-            std::string values;
-            for (int c = 0; c < count; ++c) {
-                if (c) {
-                    text += ", ";
-                    values += ", ";
-                }
-                text += quoteIdentifier(columns[std::size_t(c)].name);
-                values += "?";
-            }
-            return text + ") VALUES (" + values + ");";
-        };
+        rowFormScratch.resize(std::size_t(count));
+        rowForms(ends, count, rowFormScratch.data());
+        for (int c = 0; c < count; ++c)
+            bindValue(stmt, c + 1, rowValue(ends, count, c), rowFormScratch[std::size_t(c)], columns[std::size_t(c)].kind);
+    }
 
-        std::size_t doneDeletions = 0, doneUpdates = 0, doneInsertions = 0;  // committed
-        auto finish = [&] {
-            deletions.erase(deletions.begin(), deletions.begin() + std::ptrdiff_t(doneDeletions));
-            compact(updates, doneUpdates);
-            compact(insertions, doneInsertions);
-        };
-        auto rollback = [&] {
-            if (!sqlite3_get_autocommit(connection))
-                sqlite3_exec(connection, "ROLLBACK;", nullptr, nullptr, nullptr);
-        };
+    // The bindings stay until the next row's replace them; the statements go at the end of the write.
+    bool execute(sqlite3_stmt* stmt)
+    {
+        const int rc = sqlite3_step(stmt);
+        const bool done = rc == SQLITE_DONE || failed(rc);  // SQLite's message is read before the reset
+        sqlite3_reset(stmt);
+        return done;
+    }
 
+    std::string rowWith(const std::string& key) const { return "the row with " + keyName() + " " + key; }
+
+    bool writeDeletion(Statement& slot, std::size_t index)
+    {
+        const auto& key = deletions[index];
+        // Matching NULL by " = ?" finds no row, and the deletion would pass for done.
+        if (!key)
+            return refuse(noKeyText(), SQLITE_NOTFOUND);
+        sqlite3_stmt* stmt = statement(slot, &Impl::deleteSql);
+        if (!stmt)
+            return false;
+        bindValue(stmt, 1, viewOf(key), deletionForms[index], keyKind());
+        if (!execute(stmt))
+            return false;
+        const int changes = sqlite3_changes(db.get());
+        return changes <= 1 ||
+               refuse(rowWith(*key) + " is in the file " + std::to_string(changes) + " times; nothing was written",
+                      SQLITE_CONSTRAINT);
+    }
+
+    bool writeUpdate(Statement& slot, const OwnedRow& row)
+    {
+        if (!row.fileKey)
+            return refuse(noKeyText(), SQLITE_NOTFOUND);
+        sqlite3_stmt* stmt = statement(slot, &Impl::updateSql);
+        if (!stmt)
+            return false;
+        bindRow(stmt, row.data.get());
+        bindValue(stmt, columnCount() + 1, viewOf(row.fileKey), row.fileKeyForm, keyKind());
+        if (!execute(stmt))
+            return false;
+        const int changes = sqlite3_changes(db.get());
+        if (changes == 1)
+            return true;
+        if (changes == 0)
+            return refuse(rowWith(*row.fileKey) + " is no longer in the file; nothing was written", SQLITE_NOTFOUND);
+        return refuse(rowWith(*row.fileKey) + " is in the file " + std::to_string(changes) + " times; nothing was written",
+                      SQLITE_CONSTRAINT);
+    }
+
+    bool writeInsertion(Statement& slot, const OwnedRow& row)
+    {
+        sqlite3_stmt* stmt = statement(slot, &Impl::insertSql);
+        if (!stmt)
+            return false;
+        bindRow(stmt, row.data.get());
+        if (!execute(stmt))
+            return false;
+        // A trigger may drop the row (RAISE(IGNORE)); it must not pass for written.
+        if (sqlite3_changes(db.get()) == 1)
+            return true;
+        const auto key = keyColumn >= 0 ? rowValue(row.data.get(), columnCount(), keyColumn) : std::nullopt;
+        return refuse((key ? "the new row with " + keyName() + " " + std::string(*key) : std::string("a new row")) +
+                          " was not added to the file; nothing was written",
+                      SQLITE_CONSTRAINT);
+    }
+
+    // Moves `at` past removed slots; true when that list has an entry left to write.
+    static bool nextLive(const std::vector<OwnedRow*>& entries, std::size_t& at)
+    {
+        while (at < entries.size() && !entries[at])
+            ++at;
+        return at < entries.size();
+    }
+
+    // One transaction of at most 400 statements from `at` on; once it is committed, `at` moves past it.
+    bool writeTransaction(WriteStatements& statements, WritePosition& at)
+    {
+        Transaction transaction(db.get());
+        if (transaction.beginResult() != SQLITE_OK)
+            return failed(transaction.beginResult());
+        WritePosition next = at;
+        for (int count = 0; count < kStatementsPerTransaction; ++count) {
+            bool written;
+            if (next.deletion < deletions.size())
+                written = writeDeletion(statements.deletion, next.deletion++);
+            else if (nextLive(updates, next.update))
+                written = writeUpdate(statements.update, *updates[next.update++]);
+            else if (nextLive(insertions, next.insertion))
+                written = writeInsertion(statements.insertion, *insertions[next.insertion++]);
+            else
+                break;
+            if (!written)
+                return false;
+        }
+        const int rc = transaction.commit();
+        if (rc != SQLITE_OK)
+            return failed(rc);
+        for (std::size_t k = at.update; k < next.update; ++k)
+            markWritten(updates[k]);
+        for (std::size_t k = at.insertion; k < next.insertion; ++k)
+            markWritten(insertions[k]);
+        at = next;
+        return true;
+    }
+
+    // Committed entries leave the lists; the rest stay pending in their order.
+    void dropWritten(const WritePosition& at)
+    {
+        deletions.erase(deletions.begin(), deletions.begin() + std::ptrdiff_t(at.deletion));
+        deletionForms.erase(deletionForms.begin(), deletionForms.begin() + std::ptrdiff_t(at.deletion));
+        compact(updates, at.update);
+        compact(insertions, at.insertion);
+    }
+
+    // Writes the pending lists. A failed transaction is rolled back and stays pending with everything
+    // after it; committed ones leave the lists. LastError() and LastErrorCode() tell the outcome.
+    bool writePending()
+    {
+        if (deletions.empty() && liveUpdates == 0 && liveInsertions == 0)
+            return succeeded();
+        if (keyColumn < 0 && (!deletions.empty() || liveUpdates > 0))
+            return refuse("SQLITE_ERROR - no key column \"" + primaryKey + "\" to find rows by", SQLITE_ERROR);
+        if (!db)
+            return refuse(kInactiveDataSet, SQLITE_MISUSE);
+        if (!reachFile())
+            return false;
+        WriteStatements statements;
+        WritePosition at;
+        bool written = true;
         try {
-            auto skipRemoved = [](const std::vector<OwnedRow*>& entries, std::size_t& at) {
-                while (at < entries.size() && !entries[at])
-                    ++at;
-            };
             for (;;) {
                 // Slots of rows deleted meanwhile are no statements: they must not open a transaction.
-                skipRemoved(updates, doneUpdates);
-                skipRemoved(insertions, doneInsertions);
-                if (doneDeletions == deletions.size() && doneUpdates == updates.size() &&
-                    doneInsertions == insertions.size())
+                nextLive(updates, at.update);
+                nextLive(insertions, at.insertion);
+                if (at.deletion == deletions.size() && at.update == updates.size() && at.insertion == insertions.size())
                     break;
-                int rc = sqlite3_exec(connection, "BEGIN;", nullptr, nullptr, nullptr);
-                if (rc != SQLITE_OK) {
-                    std::string text = sqliteErrorText(name(), connection, rc);
-                    rollback();
-                    finish();
-                    return fail(std::move(text), rc);
+                if (!writeTransaction(statements, at)) {
+                    written = false;
+                    break;
                 }
-                std::size_t d = doneDeletions, u = doneUpdates, i = doneInsertions;
-                int statements = 0;
-                while (statements < kStatementsPerTransaction) {
-                    sqlite3_stmt* stmt = nullptr;
-                    if (d < deletions.size()) {
-                        stmt = statementFor(deleteStmt, deleteSql);
-                        const auto& key = deletions[d++];
-                        bindValue(stmt, 1, key ? std::optional<std::string_view>(*key) : std::nullopt,
-                                  columns[std::size_t(keyColumn)].kind);
-                    } else if (u < updates.size()) {
-                        OwnedRow* row = updates[u++];
-                        if (!row)
-                            continue;
-                        stmt = statementFor(updateStmt, updateSql);
-                        for (int c = 0; c < count; ++c)
-                            bindValue(stmt, c + 1, rowValue(row->data.get(), count, c), columns[std::size_t(c)].kind);
-                        bindValue(stmt, count + 1,
-                                  row->fileKey ? std::optional<std::string_view>(*row->fileKey) : std::nullopt,
-                                  columns[std::size_t(keyColumn)].kind);
-                    } else if (i < insertions.size()) {
-                        OwnedRow* row = insertions[i++];
-                        if (!row)
-                            continue;
-                        stmt = statementFor(insertStmt, insertSql);
-                        for (int c = 0; c < count; ++c)
-                            bindValue(stmt, c + 1, rowValue(row->data.get(), count, c), columns[std::size_t(c)].kind);
-                    } else {
-                        break;
-                    }
-                    rc = sqlite3_step(stmt);
-                    if (rc != SQLITE_DONE) {
-                        std::string text = sqliteErrorText(name(), connection, rc);
-                        sqlite3_reset(stmt);
-                        rollback();
-                        finish();
-                        return fail(std::move(text), rc);
-                    }
-                    sqlite3_reset(stmt);
-                    ++statements;
-                }
-                rc = sqlite3_exec(connection, "COMMIT;", nullptr, nullptr, nullptr);
-                if (rc != SQLITE_OK) {
-                    std::string text = sqliteErrorText(name(), connection, rc);
-                    rollback();
-                    finish();
-                    return fail(std::move(text), rc);
-                }
-                for (std::size_t k = doneUpdates; k < u; ++k)
-                    markWritten(updates[k]);
-                for (std::size_t k = doneInsertions; k < i; ++k)
-                    markWritten(insertions[k]);
-                doneDeletions = d;
-                doneUpdates = u;
-                doneInsertions = i;
             }
-        } catch (const EDatabaseError& e) {
-            // A statement that would not prepare (a table or column gone): nothing of this batch is written.
-            const int rc = sqlite3_errcode(connection);
-            rollback();
-            finish();
-            return fail(e.what(), rc != SQLITE_OK ? rc : SQLITE_ERROR);
+        } catch (...) {
+            dropWritten(at);
+            throw;
         }
-        finish();
-        lastError.clear();
-        lastErrorCode = SQLITE_OK;
-        return true;
+        dropWritten(at);
+        return written ? succeeded() : false;
     }
 };
 
@@ -896,7 +1202,26 @@ void TSqliteTable::InitNewRow()
     if (m_impl->autoIncColumn < 0)
         return;
     m_impl->numberAboveDetailReferences();
+    // A key past 32 bits would make the file fail to open ever after.
+    if (m_impl->nextKey > std::numeric_limits<std::int32_t>::max())
+        throw EDatabaseError(Name() + " : no number is left for a new row: the largest " +
+                             Columns()[std::size_t(m_impl->autoIncColumn)].name + " is " +
+                             formatInteger(m_impl->nextKey - 1));
     SetBufferValue(m_impl->autoIncColumn, formatInteger(m_impl->nextKey));
+}
+
+void TSqliteTable::CheckChangeable(RowRef ref) const
+{
+    if (m_impl->keyColumn < 0)
+        return;
+    // Only a row in the file is found by its key; a new row not yet written is not.
+    if (const OwnedRow* row = ref.ownedRow()) {
+        if (!row->inFile || row->fileKey)
+            return;
+    } else if (m_impl->keyOf(ref, m_impl->keyColumn)) {
+        return;
+    }
+    throw EDatabaseError(Name() + " : " + m_impl->noKeyText());
 }
 
 void TSqliteTable::BeforePost(bool inserting)
@@ -922,6 +1247,7 @@ void TSqliteTable::RowPosted(OwnedRow& row, bool inserted, RowRef previous)
         const auto key = m_impl->keyOf(previous, m_impl->keyColumn);
         row.inFile = true;
         row.fileKey = key ? std::optional<std::string>(std::string(*key)) : std::nullopt;
+        row.fileKeyForm = m_impl->keyFormOf(previous);
         m_impl->join(row, PendingList::Updates);
         return;
     }
@@ -942,18 +1268,22 @@ void TSqliteTable::RowDeleting(RowRef ref)
             return;
         }
         m_impl->leave(*row);
-        if (row->inFile)
+        if (row->inFile) {
             m_impl->deletions.push_back(row->fileKey);
+            m_impl->deletionForms.push_back(row->fileKeyForm);
+        }
         return;
     }
     const auto key = m_impl->keyOf(ref, m_impl->keyColumn);
     m_impl->deletions.push_back(key ? std::optional<std::string>(std::string(*key)) : std::nullopt);
+    m_impl->deletionForms.push_back(m_impl->keyFormOf(ref));
 }
 
 void TSqliteTable::CheckInvariants() const
 {
 #ifndef NDEBUG
     const Impl& impl = *m_impl;
+    assert(impl.deletionForms.size() == impl.deletions.size());
     std::size_t live = 0;
     for (std::size_t i = 0; i < impl.updates.size(); ++i) {
         if (!impl.updates[i])

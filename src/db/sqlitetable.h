@@ -41,10 +41,21 @@ public:
 
     // Ends a pending edit, writes every pending change; true when nothing failed. Never raises for a
     // failed write: the failed transaction and everything after it stay pending, LastError() tells why.
+    // Every update and insertion must change exactly one row and every deletion at most one, else the
+    // transaction fails. A write that finds the file at FileName replaced or deleted fails; the next one opens the
+    // file then at FileName (never creating one) and writes there.
     bool ApplyUpdates();
     // "TSales : SQLITE_BUSY - database is locked"; empty after a write that succeeded.
     const std::string& LastError() const;
-    // SQLite's result code of that failure (SQLITE_BUSY for a lock held past the busy timeout); 0 after success.
+    // SQLite's primary result code of that failure (SQLITE_BUSY for a lock held past the busy timeout);
+    // 0 after success. The data set's own refusals give:
+    //   SQLITE_CONSTRAINT  a statement would reach more than one row (its key is in the file more than
+    //                      once), or an insertion added no row (a trigger dropped it)
+    //   SQLITE_NOTFOUND    an update found no row with its key (another program deleted it), or the
+    //                      row has no key to be found by
+    //   SQLITE_READONLY    the file was replaced or deleted underneath (as SQLite's SQLITE_READONLY_DBMOVED)
+    //   SQLITE_CANTOPEN    reopening the file for the write: there is none at FileName
+    //   SQLITE_MISUSE      the data set has never been opened
     int LastErrorCode() const;
 
     std::size_t PendingDeletions() const;
@@ -68,6 +79,7 @@ protected:
     void InternalClose() override;
     void BeforeClose() override;
     void InitNewRow() override;
+    void CheckChangeable(orvane::db::RowRef row) const override;
     void BeforePost(bool inserting) override;
     void RowPosted(orvane::db::OwnedRow& row, bool inserted, orvane::db::RowRef previous) override;
     void RowDeleting(orvane::db::RowRef row) override;

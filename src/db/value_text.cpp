@@ -2,6 +2,7 @@
 #include "value_text.h"
 
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 namespace orvane::db {
@@ -88,6 +89,57 @@ std::optional<double> parseDecimal(std::string_view text, bool allowLeadingBlank
     if (ec != std::errc() || ptr != body.data() + body.size())
         return std::nullopt;
     return negative ? -value : value;
+}
+
+std::optional<double> parseStoredReal(std::string_view text)
+{
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || ptr != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+bool readsBackExactly(std::string_view text, double value)
+{
+    // Most stored numbers are short decimals ("12.5"): up to 15 digits make an integer that a double
+    // holds exactly, and dividing it by an exact power of ten rounds once, as reading the text does.
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    i += negative;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int fraction = -1;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (isDigit(c)) {
+            digits = digits * 10 + unsigned(c - '0');
+            if (++count > 15)
+                break;
+            if (fraction >= 0)
+                ++fraction;
+        } else if (c == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            break;
+        }
+    }
+    double read;
+    if (i == text.size() && count > 0) {
+        read = double(digits) / kPowersOfTen[fraction < 0 ? 0 : fraction];
+        if (negative)
+            read = -read;
+    } else if (auto parsed = parseStoredReal(text)) {
+        read = *parsed;
+    } else {
+        return false;
+    }
+    std::uint64_t a, b;
+    std::memcpy(&a, &read, 8);
+    std::memcpy(&b, &value, 8);
+    return a == b;
 }
 
 std::string formatInteger(std::int64_t value)

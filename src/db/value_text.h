@@ -15,6 +15,12 @@ std::optional<std::int64_t> parseInteger(std::string_view text, bool allowLeadin
 // optional exponent. No hex, inf or nan.
 std::optional<double> parseDecimal(std::string_view text, bool allowLeadingBlanks = true);
 
+// SQLite's text form of a REAL as the double it names ("Inf" and "-Inf" included); nullopt for another text.
+std::optional<double> parseStoredReal(std::string_view text);
+// Whether SQLite's text form of `value` reads back as exactly `value` (same bits), so the text is all
+// a row needs to keep of it.
+bool readsBackExactly(std::string_view text, double value);
+
 std::string formatInteger(std::int64_t value);
 std::string formatDecimal(double value);   // as %.15g, always with '.' as the decimal point
 

@@ -47,6 +47,53 @@ TEST(ResultCodeName, PrimaryCodeOrUnknown)
         EXPECT_STREQ(orvane::db::resultCodeName(c.rc), c.name) << c.rc;
 }
 
+TEST_F(SqliteTableTest, TransactionRollsBackUnlessCommitted)
+{
+    using orvane::db::Transaction;
+    {
+        Transaction t(db);
+        ASSERT_EQ(t.beginResult(), SQLITE_OK);
+        exec("INSERT INTO stock (ID) VALUES (1);");
+    }
+    EXPECT_EQ(count("stock"), 0);
+    {
+        Transaction t(db);
+        exec("INSERT INTO stock (ID) VALUES (2);");
+        EXPECT_EQ(t.commit(), SQLITE_OK);
+    }
+    EXPECT_EQ(count("stock"), 1);
+
+    // A commit that a reader on another connection holds up stays open, and goes when it leaves scope.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    sqlite3_stmt* reading = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT * FROM stock", -1, &reading, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(reading), SQLITE_ROW);
+    {
+        Transaction t(db);
+        exec("INSERT INTO stock (ID) VALUES (3);");
+        EXPECT_EQ(t.commit(), SQLITE_BUSY);
+        EXPECT_FALSE(sqlite3_get_autocommit(db));
+    }
+    EXPECT_TRUE(sqlite3_get_autocommit(db));
+    sqlite3_finalize(reading);
+    sqlite3_close(other);
+    EXPECT_EQ(count("stock"), 1);
+
+    // One that could not begin has nothing of its own to roll back.
+    {
+        Transaction outer(db);
+        exec("INSERT INTO stock (ID) VALUES (4);");
+        {
+            Transaction inner(db);
+            EXPECT_EQ(inner.beginResult(), SQLITE_ERROR);
+        }
+        EXPECT_FALSE(sqlite3_get_autocommit(db));
+        EXPECT_EQ(outer.commit(), SQLITE_OK);
+    }
+    EXPECT_EQ(count("stock"), 2);
+}
+
 // --- opening ---
 
 struct OpenFailureCase {
@@ -255,6 +302,46 @@ TEST_F(SqliteTableTest, DeletingTheHighestKeyThenAppendingWritesDeletionFirstInO
     EXPECT_EQ(query("SELECT ID, item FROM stock WHERE ID = 3"), (Rows{{"3", "replacement"}}));
 }
 
+// Used to: a table whose largest ID is 2147483647 got a new row 2147483648, and the file no longer opened.
+TEST_F(SqliteTableTest, NoNewRowIsNumberedPast32Bits)
+{
+    exec("INSERT INTO stock VALUES (5, 'a', 1, 'A'), (2147483646, 'b', 2, 'B');");
+    openStock();
+    stock().Append();
+    EXPECT_EQ(ledger->TStockID.AsString(), "2147483647");
+    ledger->TStockitem.SetAsString("last");
+    stock().Post();
+    const std::string refused = "TStock : no number is left for a new row: the largest ID is 2147483647";
+    for (auto newRow : {&TDataSet::Append, &TDataSet::Insert}) {
+        EXPECT_EQ(errorOf([&] { (stock().*newRow)(); }), refused);
+        EXPECT_EQ(stock().State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(stock().RecordCount(), 3);
+        EXPECT_EQ(ledger->TStockID.AsString(), "2147483647");
+        EXPECT_EQ(stock().PendingInsertions(), 1u);
+    }
+    ASSERT_TRUE(stock().ApplyUpdates()) << stock().LastError();
+    stock().Close();
+    stock().Open();
+    EXPECT_EQ(stock().NextKey(), 2147483648LL);
+    EXPECT_EQ(errorOf([&] { stock().Append(); }), refused);
+    stock().Last();
+    stock().Delete();  // the largest key gives its number back
+    stock().Append();
+    EXPECT_EQ(ledger->TStockID.AsString(), "2147483647");
+    stock().Cancel();
+
+    // An edit of an empty sales list appends a row, and is refused the same way.
+    exec("INSERT INTO cust (ID, CustName) VALUES (1, 'Ann'), (2, 'Bob');"
+         "INSERT INTO sales (itemNum, ID, custID) VALUES ('X', 2147483647, 2);");
+    ledger->TCust.Open();
+    ledger->TSales.Open();
+    ASSERT_EQ(ledger->TSales.RecordCount(), 0);
+    EXPECT_EQ(errorOf([&] { ledger->TSales.Edit(); }),
+              "TSales : no number is left for a new row: the largest ID is 2147483647");
+    EXPECT_EQ(ledger->TSales.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(scalar("SELECT max(ID) FROM stock"), "2147483647");
+}
+
 // --- the pending lists ---
 
 TEST_F(SqliteTableTest, RowChangedAndPostedTwiceIsOneUpdateOfEveryColumn)
@@ -339,6 +426,31 @@ TEST_F(SqliteTableTest, EditedKeyStillFindsItsRow)
     stock().Delete();  // the file holds it under 10 now
     ASSERT_TRUE(stock().ApplyUpdates());
     EXPECT_EQ(query("SELECT ID FROM stock"), (Rows{{"2"}}));
+}
+
+// The key is bound as it was loaded. Used to be bound by its column's kind: in a column without a declared
+// type (a string column here) the integer 5 was looked for as the text '5', matched no row, and the edit
+// passed for written.
+TEST_F(SqliteTableTest, KeyIsLookedForAsItWasStored)
+{
+    exec("CREATE TABLE things (ID, name VARCHAR(20)); INSERT INTO things VALUES (5, 'five'), (6.5, 'six'), ('x7', 'seven');");
+    TSqliteTable things("TThings");
+    configure(things, path, "things");
+    things.Open();
+    ASSERT_EQ(things.FieldByName("ID")->DataType(), TFieldType::ftString);
+    for (int row = 0; row < 3; ++row) {
+        things.MoveTo(row);
+        things.Edit();
+        things.FieldByName("name")->SetAsString("renamed " + std::to_string(row));
+        things.Post();
+    }
+    ASSERT_TRUE(things.ApplyUpdates()) << things.LastError();
+    EXPECT_EQ(query("SELECT typeof(ID), ID, name FROM things ORDER BY rowid"),
+              (Rows{{"integer", "5", "renamed 0"}, {"real", "6.5", "renamed 1"}, {"text", "x7", "renamed 2"}}));
+    things.First();
+    things.Delete();
+    ASSERT_TRUE(things.ApplyUpdates()) << things.LastError();
+    EXPECT_EQ(count("things"), 2);
 }
 
 TEST_F(SqliteTableTest, NothingPendingRunsNoStatement)

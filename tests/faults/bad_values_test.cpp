@@ -172,8 +172,8 @@ const NotANumberCase kNotNumbers[] = {
     {"PriceEmptyText", "stock", "price", "''", "text"},
     {"SaleDateIso", "sales", "saleDate", "'2009-09-10'", "text"},
     {"ShipDateLocal", "sales", "shipDate", "'10/09/2009'", "text"},
-    // Values travel as text: a blob's bytes, a NUL first, come back whole.
-    {"SaleDateBlob", "sales", "saleDate", "x'00ff10'", "text"},
+    // A blob's bytes, a NUL first, come back whole and stay a blob.
+    {"SaleDateBlob", "sales", "saleDate", "x'00ff10'", "blob"},
 };
 
 class NotANumber : public ::testing::TestWithParam<NotANumberCase> {
@@ -216,6 +216,88 @@ TEST_P(NotANumber, ShownEmptyAndWrittenBackAsLoaded)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, NotANumber, ::testing::ValuesIn(kNotNumbers),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+// A value nobody changed goes back in the storage class and with the bits it was loaded with, while the
+// field shows it as before. Used to be written back from SQLite's 15-digit text: 0.30000000000000004 became
+// 0.3, +Inf the text 'Inf', and an integer or real in a column without a declared type became text.
+struct UntouchedCase {
+    const char* name;
+    const char* table;
+    const char* column;
+    const char* stored;  // SQL literal
+    const char* storedType;
+    const char* shown;   // what the column's field shows; nullptr: the column has no field
+};
+
+const UntouchedCase kUntouched[] = {
+    {"RealNotIn15Digits", "stock", "price", "0.30000000000000004", "real", "0.3"},
+    {"RealOf17Digits", "stock", "price", "1.2345678901234567", "real", "1.23456789012346"},
+    {"RealTwoToThe63", "stock", "price", "9223372036854775808.0", "real", "9.22337203685478e+18"},
+    {"PlusInfinity", "stock", "price", "9e999", "real", ""},
+    {"MinusInfinity", "stock", "price", "-9e999", "real", ""},
+    {"ShortReal", "stock", "price", "12.5", "real", "12.5"},
+    {"IntegerBeyond32BitsInDate", "sales", "shipDate", "5000000000", "integer", "5000000000"},
+    {"IntegerBeyond53Bits", "stock", "note", "9007199254740993", "integer", nullptr},
+    {"RealInUntypedColumn", "stock", "note", "0.1", "real", nullptr},
+    {"TextOfDigitsInUntypedColumn", "stock", "note", "'0012'", "text", nullptr},
+    {"TextInPrice", "stock", "price", "'12,50'", "text", ""},
+    {"BlobInDate", "sales", "saleDate", "x'00ff10'", "blob", ""},
+    {"EmptyBlob", "stock", "note", "x''", "blob", nullptr},
+    {"NullPrice", "stock", "price", "NULL", "null", ""},
+};
+
+class UntouchedValue : public ::testing::TestWithParam<UntouchedCase> {
+protected:
+    TempDir dir;
+    std::string path = dir.file("ov.db3");
+};
+
+TEST_P(UntouchedValue, WrittenBackAsStored)
+{
+    const UntouchedCase& c = GetParam();
+    makeLedger(path, kLedgerRows);
+    const std::string table = c.table;
+    const std::string readBack = "SELECT typeof(" + std::string(c.column) + "), quote(" + c.column + ") FROM " + table +
+                                 " WHERE ID = 9";
+    std::vector<Row> before;
+    {
+        Sql db(path);
+        db.exec("ALTER TABLE stock ADD COLUMN note");
+        if (table == "stock")
+            db.exec("INSERT INTO stock VALUES (9,'Odd',1,'OD-1',NULL)");
+        else
+            db.exec("INSERT INTO sales VALUES ('OD-1',9,1,40066,40067,'Odd',1)");
+        db.exec("UPDATE " + table + " SET " + c.column + " = " + c.stored + " WHERE ID = 9");
+        before = db.rows(readBack);
+        ASSERT_EQ(before.at(0).at(0), c.storedType);
+    }
+    {
+        Ledger l(path);
+        l.open();
+        TSqliteTable& t = table == "stock" ? l.TStock : l.TSales;
+        ASSERT_TRUE(t.Locate("itemNum", "OD-1", 0));
+        if (c.shown) {
+            EXPECT_EQ(t.FieldByName(c.column)->AsString(), c.shown);
+        }
+        // Posted twice: the second edit starts from the edited row, which must keep the loaded forms too.
+        for (const char* item : {"Odd, renamed", "Odd, renamed again"}) {
+            t.Edit();
+            t.FieldByName("item")->SetAsString(item);
+            t.Post();
+        }
+        ASSERT_TRUE(t.ApplyUpdates()) << t.LastError();
+        t.Edit();
+        t.FieldByName("itemNum")->SetAsString("OD-2");
+        t.Post();
+        ASSERT_TRUE(t.ApplyUpdates()) << t.LastError();  // a row written once is written back the same way
+    }
+    Sql db(path);
+    EXPECT_EQ(db.rows(readBack), before);
+    EXPECT_EQ(db.one("SELECT item || ' ' || itemNum FROM " + table + " WHERE ID = 9"), "Odd, renamed again OD-2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UntouchedValue, ::testing::ValuesIn(kUntouched),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
 using NullValue = LedgerTest;

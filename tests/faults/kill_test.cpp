@@ -1,4 +1,6 @@
 // A program killed while it writes leaves a sound file holding whole transactions only.
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -17,84 +19,122 @@ namespace {
 
 constexpr int kRows = 10000;
 constexpr int kBatch = 400;
+constexpr int kBatches = kRows / kBatch;
 constexpr int kTrials = 30;
+// Kills that must land while the write is under way; fewer, and the trials tested next to nothing.
+constexpr int kMinKillsDuringWrite = kTrials * 2 / 3;
 constexpr int kBaseRows = 3;  // the stock items of the ledger before the write
 
-// A child with 10 000 new stock items pending; it writes a byte to `ready` just before it writes them
-// to the file, and exits 0 when the write succeeded. No connection is open in the parent across the fork.
-pid_t startWriter(const std::string& path, int& ready)
+// Tells the parent that a transaction begins to commit; 0 lets the commit go on.
+int reportCommit(void* fd)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        int rc = 3;
-        try {
-            Ledger l(path);
-            l.TStock.Open();
-            for (int i = 0; i < kRows; ++i)
-                appendStock(l.TStock, "Item " + std::to_string(i), i * 0.25, "K-" + std::to_string(i));
-            const char go = 'g';
-            if (write(fds[1], &go, 1) != 1)
-                _exit(4);
-            rc = l.TStock.ApplyUpdates() ? 0 : 1;
-        } catch (...) {
-            rc = 2;
+    const char commit = 'c';
+    [[maybe_unused]] const auto sent = write(*static_cast<int*>(fd), &commit, 1);
+    return 0;
+}
+
+// A child with 10 000 new stock items pending. It writes 'g' to the pipe just before it writes them to the
+// file and 'c' as each transaction begins to commit, and exits 0 when the write succeeded. No connection is
+// open in the parent across the fork.
+struct Writer {
+    pid_t pid = -1;
+    int pipe = -1;  // the parent's end; kept open until the child is reaped, so no write of it fails
+
+    bool start(const std::string& path)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return false;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            int rc = 3;
+            try {
+                Ledger l(path);
+                l.TStock.Open();
+                for (int i = 0; i < kRows; ++i)
+                    appendStock(l.TStock, "Item " + std::to_string(i), i * 0.25, "K-" + std::to_string(i));
+                sqlite3_commit_hook(l.TStock.Handle(), reportCommit, &fds[1]);
+                const char go = 'g';
+                if (write(fds[1], &go, 1) != 1)
+                    _exit(4);
+                rc = l.TStock.ApplyUpdates() ? 0 : 1;
+            } catch (...) {
+                rc = 2;
+            }
+            _exit(rc);
         }
-        _exit(rc);
+        close(fds[1]);
+        pipe = fds[0];
+        return pid > 0;
     }
-    close(fds[1]);
-    ready = fds[0];
-    return pid;
-}
 
-bool waitReady(int ready)
-{
-    char go = 0;
-    const bool ok = read(ready, &go, 1) == 1 && go == 'g';
-    close(ready);
-    return ok;
-}
+    // Waits for the byte `expected`; false when the child ended first.
+    bool await(char expected)
+    {
+        char got = 0;
+        return read(pipe, &got, 1) == 1 && got == expected;
+    }
 
-class KilledWrite : public ::testing::Test {
+    int reap()
+    {
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid)
+            status = -1;
+        close(pipe);
+        return status;
+    }
+};
+
+struct KillCase {
+    const char* name;
+    const char* journalMode;
+};
+
+class KilledWrite : public ::testing::TestWithParam<KillCase> {
 protected:
-    void SetUp() override { makeLedger(base, kLedgerRows); }
+    void SetUp() override
+    {
+        makeLedger(base, kLedgerRows);
+        Sql(base).rows(std::string("PRAGMA journal_mode=") + GetParam().journalMode);
+    }
 
     TempDir dir;
     std::string base = dir.file("base.db3");
 };
 
-TEST_F(KilledWrite, FileHoldsWholeTransactionsOnly)
+TEST_P(KilledWrite, FileHoldsWholeTransactionsOnly)
 {
-    // One undisturbed run gives the length of the write, so the kills fall across all of it.
+    // One undisturbed run gives the length of a transaction, so that the kills fall anywhere in one.
     const std::string calibration = dir.file("calibration.db3");
     std::filesystem::copy_file(base, calibration);
-    int ready = -1;
-    pid_t pid = startWriter(calibration, ready);
-    ASSERT_GT(pid, 0);
-    ASSERT_TRUE(waitReady(ready));
+    Writer writer;
+    ASSERT_TRUE(writer.start(calibration));
+    ASSERT_TRUE(writer.await('g'));
     const auto start = std::chrono::steady_clock::now();
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const int calibrated = writer.reap();
     const auto length = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ASSERT_TRUE(WIFEXITED(calibrated) && WEXITSTATUS(calibrated) == 0) << "status " << calibrated;
     ASSERT_EQ(Sql(calibration).count("stock"), kBaseRows + kRows);
 
+    // Each kill waits for a random number of commits to begin, then for a random part of a transaction.
     std::mt19937 rng(20091);
-    std::uniform_int_distribution<long long> when(0, length.count() * 5 / 4);
+    std::uniform_int_distribution<int> commits(0, kBatches - 2);
+    std::uniform_int_distribution<long long> within(0, length.count() / kBatches);
+    int duringWrite = 0;
     int partial = 0;
     for (int trial = 0; trial < kTrials; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         const std::string path = dir.file("trial-" + std::to_string(trial) + ".db3");
         std::filesystem::copy_file(base, path);
-        pid = startWriter(path, ready);
-        ASSERT_GT(pid, 0);
-        ASSERT_TRUE(waitReady(ready));
-        std::this_thread::sleep_for(std::chrono::microseconds(when(rng)));
-        kill(pid, SIGKILL);
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(writer.start(path));
+        ASSERT_TRUE(writer.await('g'));
+        bool running = true;
+        for (int k = commits(rng); k > 0 && running; --k)
+            running = writer.await('c');
+        std::this_thread::sleep_for(std::chrono::microseconds(within(rng)));
+        kill(writer.pid, SIGKILL);
+        const int status = writer.reap();
         ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "status " << status;
 
         ASSERT_EQ(integrityCheck(path), "ok");
@@ -104,6 +144,8 @@ TEST_F(KilledWrite, FileHoldsWholeTransactionsOnly)
         EXPECT_EQ(db.one("SELECT count(DISTINCT ID) || ' ' || ifnull(max(ID), 0) FROM stock WHERE ID > 3"),
                   std::to_string(written) + " " + std::to_string(written ? kBaseRows + written : 0));
         EXPECT_EQ(db.one("SELECT group_concat(ID || ':' || item) FROM stock WHERE ID <= 3"), "1:Widget,2:Gadget,3:Gizmo");
+        if (WIFSIGNALED(status) && written < kRows)
+            ++duringWrite;
         if (written > 0 && written < kRows)
             ++partial;
 
@@ -112,7 +154,13 @@ TEST_F(KilledWrite, FileHoldsWholeTransactionsOnly)
         EXPECT_EQ(l.TStock.RecordCount(), kBaseRows + written);
         EXPECT_EQ(l.TStock.NextKey(), kBaseRows + written + 1);
     }
+    RecordProperty("killed_during_write", duringWrite);
     RecordProperty("killed_between_batches", partial);
+    EXPECT_GE(duringWrite, kMinKillsDuringWrite) << "too few kills landed while the write was under way";
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, KilledWrite,
+                         ::testing::Values(KillCase{"RollbackJournal", "delete"}, KillCase{"Wal", "wal"}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 } // namespace

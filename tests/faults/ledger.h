@@ -92,6 +92,8 @@ private:
 std::string dumpLedger(const std::string& path);
 // PRAGMA integrity_check joined into one text; "ok" for a sound file.
 std::string integrityCheck(const std::string& path);
+// The file's bytes, for checks that a failed write left it exactly as it was.
+std::string fileBytes(const std::string& path);
 
 // A fresh folder, removed with everything in it.
 class TempDir {

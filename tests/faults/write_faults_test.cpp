@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -176,6 +177,204 @@ TEST_P(WriteFault, ToldKeptPendingAndWrittenOnRetry)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, WriteFault, ::testing::ValuesIn(kWriteFaults),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+// Every statement reaches exactly its row, or nothing of its transaction is written. Used to: with two
+// rows sharing an ID an edit turned the other into a copy and a deletion took both; an edit of a row that
+// another program had deleted was reported as written while the file kept the old values.
+struct RowFaultCase {
+    const char* name;
+    const char* before;  // SQL another program runs before the data sets open ("" for none)
+    void (*change)(Ledger&);
+    const char* cause;   // SQL another program runs after the change ("" for none)
+    const char* message;
+    int code;            // LastErrorCode()
+    std::size_t deletions, updates, insertions;  // what stays pending
+    const char* removeCause;
+    const char* written;  // the stock table, ID:item in ID order, once the retry has written
+};
+
+void renameGadget(Ledger& l)
+{
+    ASSERT_TRUE(l.TStock.Locate("itemNum", "CD-20", 0));
+    l.TStock.Edit();
+    l.TStock.FieldByName("item")->SetAsString("Gadget v2");
+    l.TStock.Post();
+}
+
+void deleteGadget(Ledger& l)
+{
+    ASSERT_TRUE(l.TStock.Locate("itemNum", "CD-20", 0));
+    l.TStock.Delete();
+}
+
+void deleteWidgetRenameGadget(Ledger& l)
+{
+    l.TStock.First();
+    l.TStock.Delete();
+    renameGadget(l);
+}
+
+constexpr const char* kSecondGadget = "INSERT INTO stock VALUES (2,'Gadget copy',3.5,'CD-21')";
+constexpr const char* kGadgetBack = "INSERT INTO stock VALUES (2,'Gadget',3.25,'CD-20')";
+
+const RowFaultCase kRowFaults[] = {
+    {"SharedKeyEdited", kSecondGadget, renameGadget, "",
+     "TStock : the row with ID 2 is in the file 2 times; nothing was written", SQLITE_CONSTRAINT, 0, 1, 0,
+     "DELETE FROM stock WHERE itemNum = 'CD-21'", "1:Widget,2:Gadget v2,3:Gizmo"},
+    {"SharedKeyDeleted", kSecondGadget, deleteGadget, "",
+     "TStock : the row with ID 2 is in the file 2 times; nothing was written", SQLITE_CONSTRAINT, 1, 0, 0,
+     "DELETE FROM stock WHERE itemNum = 'CD-21'", "1:Widget,3:Gizmo"},
+    {"RowDeletedByAnotherProgram", "", renameGadget, "DELETE FROM stock WHERE ID = 2",
+     "TStock : the row with ID 2 is no longer in the file; nothing was written", SQLITE_NOTFOUND, 0, 1, 0, kGadgetBack,
+     "1:Widget,2:Gadget v2,3:Gizmo"},
+    {"TableDroppedAndRecreatedEmpty", "", renameGadget,
+     "DROP TABLE stock; CREATE TABLE stock (ID INTEGER, item VARCHAR(8192), price FLOAT, itemNum VARCHAR(8192))",
+     "TStock : the row with ID 2 is no longer in the file; nothing was written", SQLITE_NOTFOUND, 0, 1, 0, kGadgetBack,
+     "2:Gadget v2"},
+    // The deletion before it in the same transaction is rolled back with it.
+    {"MissingRowTakesItsTransactionBack", "", deleteWidgetRenameGadget, "DELETE FROM stock WHERE ID = 2",
+     "TStock : the row with ID 2 is no longer in the file; nothing was written", SQLITE_NOTFOUND, 1, 1, 0, kGadgetBack,
+     "2:Gadget v2,3:Gizmo"},
+    {"InsertionDroppedByTrigger", "", newStock,
+     "CREATE TRIGGER drop_new BEFORE INSERT ON stock BEGIN SELECT RAISE(IGNORE); END",
+     "TStock : the new row with ID 4 was not added to the file; nothing was written", SQLITE_CONSTRAINT, 0, 0, 1,
+     "DROP TRIGGER drop_new", "1:Widget,2:Gadget,3:Gizmo,4:Sprocket"},
+};
+
+class RowFault : public ::testing::TestWithParam<RowFaultCase> {
+protected:
+    TempDir dir;
+    std::string path = dir.file("ov.db3");
+};
+
+TEST_P(RowFault, RefusedKeptPendingAndWrittenOnceOnRetry)
+{
+    const RowFaultCase& c = GetParam();
+    makeLedger(path, std::string(kLedgerRows) + c.before);
+    Ledger l(path);
+    l.open();
+    l.setBusyTimeout(kShortWaitMs);
+    Sql other(path);
+    c.change(l);
+    if (HasFatalFailure())
+        return;
+    if (*c.cause)
+        other.exec(c.cause);
+    const std::string bytes = fileBytes(path);
+    TSqliteTable& t = l.TStock;
+
+    EXPECT_FALSE(t.ApplyUpdates());
+    EXPECT_EQ(t.LastError(), c.message);
+    EXPECT_EQ(t.LastErrorCode(), c.code);
+    EXPECT_EQ(t.PendingDeletions(), c.deletions);
+    EXPECT_EQ(t.PendingUpdates(), c.updates);
+    EXPECT_EQ(t.PendingInsertions(), c.insertions);
+    EXPECT_NE(sqlite3_get_autocommit(t.Handle()), 0) << "the failed transaction was left open";
+    EXPECT_EQ(fileBytes(path), bytes) << "the refused write changed the file";
+    EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+    EXPECT_FALSE(t.ApplyUpdates()) << "a second try while the cause is there";
+    EXPECT_EQ(fileBytes(path), bytes);
+
+    other.exec(c.removeCause);
+    const int changedBefore = sqlite3_total_changes(t.Handle());
+    EXPECT_TRUE(t.ApplyUpdates()) << t.LastError();
+    EXPECT_EQ(t.LastErrorCode(), SQLITE_OK);
+    EXPECT_EQ(pending(t), 0u);
+    EXPECT_EQ(sqlite3_total_changes(t.Handle()) - changedBefore, int(c.deletions + c.updates + c.insertions))
+        << "each pending change reaches exactly one row, once";
+    EXPECT_EQ(other.one("SELECT group_concat(ID || ':' || item) FROM (SELECT * FROM stock ORDER BY ID)"), c.written);
+    EXPECT_TRUE(t.ApplyUpdates());
+    EXPECT_EQ(other.one("SELECT group_concat(ID || ':' || item) FROM (SELECT * FROM stock ORDER BY ID)"), c.written);
+    EXPECT_EQ(integrityCheck(path), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RowFault, ::testing::ValuesIn(kRowFaults),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+// A row whose key is NULL cannot be found by it: editing or deleting it is refused before anything
+// changes. Used to be reported as written (an update of no row), or, for a deletion, to leave the row.
+struct NullKeyCase {
+    const char* name;
+    TSqliteTable Ledger::*table;
+    const char* rows;    // the row without a key, by another program
+    const char* itemNum;
+    void (*action)(TSqliteTable&);
+    const char* message;
+    const char* giveKey;  // SQL that gives the row a key
+    const char* written;  // query and result once the action succeeds after the key was given
+    const char* result;
+};
+
+void editItem(TSqliteTable& t)
+{
+    t.Edit();
+    t.FieldByName("item")->SetAsString("renamed");
+    t.Post();
+}
+
+void deleteRow(TSqliteTable& t) { t.Delete(); }
+
+const NullKeyCase kNullKeys[] = {
+    {"StockEdited", &Ledger::TStock, "INSERT INTO stock VALUES (NULL,'Nameless',5,'NN-1')", "NN-1", editItem,
+     "TStock : this row has no ID, so it cannot be changed or deleted", "UPDATE stock SET ID = 4 WHERE ID IS NULL",
+     "SELECT group_concat(ID || ':' || item) FROM stock WHERE itemNum = 'NN-1'", "4:renamed"},
+    {"StockDeleted", &Ledger::TStock, "INSERT INTO stock VALUES (NULL,'Nameless',5,'NN-1')", "NN-1", deleteRow,
+     "TStock : this row has no ID, so it cannot be changed or deleted", "UPDATE stock SET ID = 4 WHERE ID IS NULL",
+     "SELECT count(*) FROM stock WHERE itemNum = 'NN-1'", "0"},
+    {"SaleDeleted", &Ledger::TSales, "INSERT INTO sales VALUES ('NN-1',NULL,1,40066,NULL,'Nameless',5)", "NN-1",
+     deleteRow, "TSales : this row has no ID, so it cannot be changed or deleted",
+     "UPDATE sales SET ID = 4 WHERE ID IS NULL", "SELECT count(*) FROM sales WHERE itemNum = 'NN-1'", "0"},
+};
+
+class NullKey : public ::testing::TestWithParam<NullKeyCase> {
+protected:
+    TempDir dir;
+    std::string path = dir.file("ov.db3");
+};
+
+TEST_P(NullKey, RefusedBeforeAnythingChanges)
+{
+    const NullKeyCase& c = GetParam();
+    makeLedger(path, std::string(kLedgerRows) + c.rows);
+    const std::string bytes = fileBytes(path);
+    {
+        Ledger l(path);
+        l.open();
+        TSqliteTable& t = l.*c.table;
+        ASSERT_TRUE(t.Locate("itemNum", c.itemNum, 0));
+        const int rows = t.RecordCount();
+        try {
+            c.action(t);
+            ADD_FAILURE() << "a row without a key was changed";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_EQ(t.State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(t.RecordCount(), rows);
+        EXPECT_EQ(t.FieldByName("itemNum")->AsString(), c.itemNum) << "the cursor left the row";
+        EXPECT_EQ(t.FieldByName("item")->AsString(), "Nameless");
+        EXPECT_TRUE(t.FieldByName("ID")->IsNull());
+        EXPECT_EQ(pending(t), 0u);
+        EXPECT_TRUE(t.ApplyUpdates());
+    }
+    EXPECT_EQ(fileBytes(path), bytes);
+
+    Sql(path).exec(c.giveKey);
+    {
+        Ledger l(path);
+        l.open();
+        TSqliteTable& t = l.*c.table;
+        ASSERT_TRUE(t.Locate("itemNum", c.itemNum, 0));
+        c.action(t);
+        const int changedBefore = sqlite3_total_changes(t.Handle());
+        EXPECT_TRUE(t.ApplyUpdates()) << t.LastError();
+        EXPECT_EQ(sqlite3_total_changes(t.Handle()) - changedBefore, 1);
+    }
+    EXPECT_EQ(Sql(path).one(c.written), c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, NullKey, ::testing::ValuesIn(kNullKeys),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
 using BatchFault = LedgerTest;

@@ -227,6 +227,26 @@ TEST_F(DBEditTest, TextTheFieldRefusesIsReportedAndKept)
     EXPECT_EQ(ledger->TSales.FieldByName("saleDate")->AsString(), "40067");
 }
 
+// A row whose key is NULL cannot be found in the file: typing into it shows why in the error box, and the
+// row stays as it is.
+TEST_F(DBEditTest, RowWithoutAKeyIsNotChanged)
+{
+    exec("INSERT INTO stock VALUES (NULL, 'Nameless', 5, 'N-0');");
+    open();
+    stock().Last();
+    ASSERT_EQ(itemNum->text(), QStringLiteral("N-0"));
+    itemNum->setFocus();
+    auto answer = AnswerNextBox(QMessageBox::Ok);
+    QTest::keyClicks(itemNum, QStringLiteral("X"));
+    ASSERT_TRUE(answer->shown);
+    EXPECT_TRUE(answer->text.contains(QStringLiteral("TStock : this row has no ID, so it cannot be changed or deleted.")))
+        << answer->text.toStdString();
+    EXPECT_EQ(stock().State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(itemNum->text(), QStringLiteral("N-0"));
+    EXPECT_FALSE(itemNum->Modified());
+    EXPECT_FALSE(ledger->TStock.HasPendingChanges());
+}
+
 TEST_F(DBEditTest, ClosedDataSetLeavesTheEditEmptyAndDisabled)
 {
     EXPECT_EQ(itemNum->text(), QString());
