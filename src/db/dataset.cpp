@@ -225,7 +225,7 @@ std::optional<std::string_view> TDataSet::BufferValue(int column) const
 void TDataSet::settle()
 {
     notifyCheckBrowseMode();
-    if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert) {
+    if (Editing()) {
         notifyUpdateData();
         if (m_modified)
             postBuffer();
@@ -265,7 +265,7 @@ void TDataSet::Insert() { Append(); }
 void TDataSet::Edit()
 {
     requireActive();
-    if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert)
+    if (Editing())
         return;
     if (RecordCount() > 0)
         CheckChangeable(m_rows->at(m_cursor));
@@ -318,7 +318,7 @@ void TDataSet::postBuffer()
 void TDataSet::Post()
 {
     requireActive();
-    if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
+    if (!Editing())
         throw EDatabaseError(m_name + " : " + kNotEditing);
     notifyCheckBrowseMode();
     notifyUpdateData();
@@ -339,7 +339,7 @@ void TDataSet::cancelBuffer()
 
 void TDataSet::Cancel()
 {
-    if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
+    if (!Editing())
         return;
     notifyCheckBrowseMode();
     cancelBuffer();
@@ -449,7 +449,7 @@ std::optional<std::string_view> TDataSet::ValueAt(int viewRow, int column) const
 {
     if (column < 0 || column >= ColumnCount() || viewRow < 0)
         return std::nullopt;
-    if ((m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert) && viewRow == m_cursor)
+    if (Editing() && viewRow == m_cursor)
         return BufferValue(column);
     if (viewRow >= RecordCount())
         return std::nullopt;

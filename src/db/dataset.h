@@ -40,6 +40,8 @@ public:
     void Close();
     bool Active() const { return m_state != TDataSetState::dsInactive; }
     TDataSetState State() const { return m_state; }
+    // In edit or insert state: the current row is the edit buffer.
+    bool Editing() const { return m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert; }
 
     // --- cursor; each move first settles a pending edit (CheckBrowseMode) ---
     void First();

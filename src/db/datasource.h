@@ -23,6 +23,7 @@ public:
     TDataSource* DataSource() const { return m_source; }
     TDataSet* DataSet() const;   // nullptr without a source
     bool Active() const;         // the data set exists and is open
+    bool Editing() const;        // the data set exists and is in edit or insert state
 
     // Called by the data set through its data sources.
     virtual void ActiveChanged() {}              // opened or closed

@@ -197,7 +197,7 @@ void TDBNavigator::updateButtons()
 {
     const TDataSet* ds = m_link->DataSet();
     const bool active = ds && ds->Active() && m_link->DataSource()->Enabled();
-    const bool editing = active && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert);
+    const bool editing = active && ds->Editing();
     const bool empty = !active || ds->IsEmpty();
     const bool up = active && !ds->Bof();
     const bool down = active && !ds->Eof();

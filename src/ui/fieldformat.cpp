@@ -20,8 +20,7 @@ const QDate kDayZero(1899, 12, 30);
 bool readsBuffer(const TField& field, int viewRow)
 {
     const TDataSet* ds = field.DataSet();
-    return ds && viewRow == ds->CurrentRow()
-           && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert);
+    return ds && viewRow == ds->CurrentRow() && ds->Editing();
 }
 
 std::optional<std::string> textOf(const TField& field, int viewRow)
