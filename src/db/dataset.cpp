@@ -43,8 +43,6 @@ void TDataSet::notifyLinks(Hook hook)
     std::exception_ptr first;
     for (std::size_t s = 0; s < m_sources.size(); ++s) {
         TDataSource* source = m_sources[s];
-        if (!source->Enabled())
-            continue;
         for (std::size_t l = 0; l < source->m_links.size(); ++l) {
             try {
                 hook(*source->m_links[l]);
@@ -443,7 +441,6 @@ TField* TDataSet::FieldByName(std::string_view fieldName) const
 }
 
 int TDataSet::ColumnCount() const { return static_cast<int>(m_columns.size()); }
-const std::string& TDataSet::ColumnName(int column) const { return m_columns[std::size_t(column)].name; }
 
 std::optional<std::string_view> TDataSet::ValueAt(int viewRow, int column) const
 {

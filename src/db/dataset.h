@@ -78,7 +78,6 @@ public:
 
     // --- columns of the rows (bound at open; may be more than the fields) ---
     int ColumnCount() const;
-    const std::string& ColumnName(int column) const;
     std::optional<std::string_view> ValueAt(int viewRow, int column) const;  // no copy
 
     // The data sources that show this data set (managed by TDataSource).

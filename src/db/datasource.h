@@ -56,8 +56,6 @@ public:
 
     void SetDataSet(TDataSet* dataSet);
     TDataSet* DataSet() const { return m_dataSet; }
-    bool Enabled() const { return m_enabled; }
-    void SetEnabled(bool on) { m_enabled = on; }
     // Typing into a data-aware control puts the data set into edit state.
     bool AutoEdit() const { return m_autoEdit; }
     void SetAutoEdit(bool on) { m_autoEdit = on; }
@@ -72,6 +70,5 @@ private:
 
     TDataSet* m_dataSet = nullptr;
     std::vector<TDataLink*> m_links;
-    bool m_enabled = true;
     bool m_autoEdit = true;
 };

@@ -103,7 +103,7 @@ TField* TDBEdit::Field() const
 
 bool TDBEdit::canEdit() const
 {
-    return !isReadOnly() && Field() && m_link->DataSource() && m_link->DataSource()->Enabled();
+    return !isReadOnly() && Field();
 }
 
 void TDBEdit::Reset()

@@ -113,11 +113,6 @@ int TDBGrid::ColumnCount() const
     return m_model->columnCount();
 }
 
-TField* TDBGrid::ColumnField(int column) const
-{
-    return m_model->ColumnField(column);
-}
-
 int TDBGrid::DefaultColumnWidth(int column) const
 {
     const TField* field = m_model->ColumnField(column);
@@ -143,7 +138,7 @@ void TDBGrid::applyColumnLayout()
 bool TDBGrid::editable() const
 {
     const TDataSet* ds = m_model->DataSet();
-    return !m_readOnly && ds && ds->Active() && m_model->DataSource()->Enabled();
+    return !m_readOnly && ds && ds->Active();
 }
 
 bool TDBGrid::ownsWidget(const QWidget* widget) const

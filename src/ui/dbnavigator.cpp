@@ -196,7 +196,7 @@ void TDBNavigator::BtnClick(TNavigateBtn button)
 void TDBNavigator::updateButtons()
 {
     const TDataSet* ds = m_link->DataSet();
-    const bool active = ds && ds->Active() && m_link->DataSource()->Enabled();
+    const bool active = ds && ds->Active();
     const bool editing = active && ds->Editing();
     const bool empty = !active || ds->IsEmpty();
     const bool up = active && !ds->Bof();
