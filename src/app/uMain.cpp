@@ -135,6 +135,7 @@ TfMain::~TfMain() {
     try {
         FormDestroy();
     } catch (...) {
+        // Without the application there is no box to show it in, and a destructor must not throw.
         if (TApplication* app = TApplication::Instance())
             app->HandleException(std::current_exception());
     }

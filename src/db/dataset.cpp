@@ -103,6 +103,7 @@ void TDataSet::Close()
     try {
         InternalClose();
     } catch (...) {
+        // The data set is closed whatever the hook raised: destructors close, and must not throw.
     }
     m_rows->reset(0);
     m_columns.clear();
@@ -120,6 +121,7 @@ void TDataSet::Close()
     try {
         notifyActiveChanged();
     } catch (...) {
+        // Closed already; a follower that failed to show it must not make Close raise, for the same reason.
     }
 }
 

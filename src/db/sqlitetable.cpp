@@ -1185,6 +1185,7 @@ void TSqliteTable::BeforeClose()
     try {
         ApplyUpdates();
     } catch (...) {
+        // A failed write stays in LastError; what a follower raised while this one settled has nobody to go to.
     }
 }
 
