@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through ctest:
-# the normal build, then (when present) the sanitizer build and a bounded fuzz run.
+# the normal build, then the sanitizer build and a bounded fuzz run.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$ROOT/scripts/setup.sh"
@@ -10,5 +10,5 @@ orvane_ensure_locale de_DE.UTF-8
 export QT_QPA_PLATFORM=offscreen
 orvane_build "$ROOT/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TESTS=ON
 ctest --test-dir "$ROOT/build-test" --output-on-failure -j "$(nproc)"
-if [ -x "$ROOT/scripts/test-sanitize.sh" ]; then "$ROOT/scripts/test-sanitize.sh"; fi
-if [ -x "$ROOT/scripts/fuzz.sh" ]; then "$ROOT/scripts/fuzz.sh"; fi
+"$ROOT/scripts/test-sanitize.sh"
+"$ROOT/scripts/fuzz.sh"

@@ -15,14 +15,12 @@ quick="${ORVANE_BENCH_QUICK:-0}"
 for arg in "$@"; do [ "$arg" = "--quick" ] && quick=1; done
 
 # The widgets layer serves the grid case, the program the start-up measurement.
-gui=OFF
-if [ -f "$ROOT/src/ui/CMakeLists.txt" ]; then gui=ON; fi
-orvane_build "$BUILD" -DCMAKE_BUILD_TYPE=Release -DORVANE_BENCH=ON -DORVANE_TESTS=OFF -DORVANE_GUI=$gui
+orvane_build "$BUILD" -DCMAKE_BUILD_TYPE=Release -DORVANE_BENCH=ON -DORVANE_TESTS=OFF -DORVANE_GUI=ON
 
 TABLE="$BUILD/bench-table.md"
 "$BUILD/bench/orvane_bench" --table-out="$TABLE" "$@"
 
-if [ "$quick" = "0" ] && [ -x "$BUILD/src/app/Orvane" ] && [ -f "$BUILD/bench/liborvane_startup_probe.so" ]; then
+if [ "$quick" = "0" ]; then
   "$BUILD/bench/orvane_bench" --startup="$BUILD/src/app/Orvane" --table-out="$TABLE.startup"
   cat "$TABLE.startup" >> "$TABLE"
 fi
