@@ -8,7 +8,8 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ROOT/scripts/setup.sh"
-orvane_install_packages cmake g++ make qt6-base-dev libgl-dev libsqlite3-dev libbenchmark-dev libqt6sql6-sqlite
+# On top of the program's: Google Benchmark, and Qt's SQLite driver for the QSqlTableModel peer.
+orvane_install_packages "${ORVANE_PROGRAM_PACKAGES[@]}" libbenchmark-dev libqt6sql6-sqlite
 
 BUILD="$ROOT/build-bench"
 quick="${ORVANE_BENCH_QUICK:-0}"
