@@ -3,11 +3,6 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$ROOT/scripts/setup.sh"
-orvane_install_packages "${ORVANE_PACKAGES[@]}"
+orvane_install_packages "${ORVANE_PROGRAM_PACKAGES[@]}"
 orvane_build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TESTS=OFF
-exe="$ROOT/build/src/app/Orvane"
-if [ ! -x "$exe" ]; then
-  echo "The program is not there yet: only the data set layer is built."
-  exit 0
-fi
-exec "$exe" "$@"
+exec "$ROOT/build/src/app/Orvane" "$@"

@@ -8,21 +8,20 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ROOT/scripts/setup.sh"
-orvane_install_packages cmake g++ make qt6-base-dev libgl-dev libsqlite3-dev libbenchmark-dev libqt6sql6-sqlite
+# On top of the program's: Google Benchmark, and Qt's SQLite driver for the QSqlTableModel peer.
+orvane_install_packages "${ORVANE_PROGRAM_PACKAGES[@]}" libbenchmark-dev libqt6sql6-sqlite
 
 BUILD="$ROOT/build-bench"
 quick="${ORVANE_BENCH_QUICK:-0}"
 for arg in "$@"; do [ "$arg" = "--quick" ] && quick=1; done
 
 # The widgets layer serves the grid case, the program the start-up measurement.
-gui=OFF
-if [ -f "$ROOT/src/ui/CMakeLists.txt" ]; then gui=ON; fi
-orvane_build "$BUILD" -DCMAKE_BUILD_TYPE=Release -DORVANE_BENCH=ON -DORVANE_TESTS=OFF -DORVANE_GUI=$gui
+orvane_build "$BUILD" -DCMAKE_BUILD_TYPE=Release -DORVANE_BENCH=ON -DORVANE_TESTS=OFF -DORVANE_GUI=ON
 
 TABLE="$BUILD/bench-table.md"
 "$BUILD/bench/orvane_bench" --table-out="$TABLE" "$@"
 
-if [ "$quick" = "0" ] && [ -x "$BUILD/src/app/Orvane" ] && [ -f "$BUILD/bench/liborvane_startup_probe.so" ]; then
+if [ "$quick" = "0" ]; then
   "$BUILD/bench/orvane_bench" --startup="$BUILD/src/app/Orvane" --table-out="$TABLE.startup"
   cat "$TABLE.startup" >> "$TABLE"
 fi

@@ -7,11 +7,6 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build-fuzz"
 FUZZ_SECONDS="${FUZZ_SECONDS:-120}"
 
-if [ ! -f "$ROOT/src/db/CMakeLists.txt" ]; then
-  echo "fuzz: the data set layer is not there yet; skipped"
-  exit 0
-fi
-
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVANE_GUI=OFF -DORVANE_TESTS=OFF -DORVANE_BENCH=OFF -DORVANE_SANITIZE=OFF -DORVANE_FUZZ=ON >/dev/null
 cmake --build "$BUILD" -j "$(nproc)" --target orvane_fuzz_ledger orvane_fuzz_seeds
@@ -19,10 +14,7 @@ cmake --build "$BUILD" -j "$(nproc)" --target orvane_fuzz_ledger orvane_fuzz_see
 # Seeds: the committed ones, and the sample ledger as the repository's data/*.sql make it today.
 rm -rf "$BUILD/seeds" "$BUILD/artifacts"
 mkdir -p "$BUILD/corpus" "$BUILD/artifacts"
-shopt -s nullglob
-sql=()
-for f in "$ROOT/data/schema.sql" "$ROOT/data/sample.sql"; do [ -f "$f" ] && sql+=("$f"); done
-"$BUILD/fuzz/orvane_fuzz_seeds" "$BUILD/seeds" "${sql[@]}"
+"$BUILD/fuzz/orvane_fuzz_seeds" "$BUILD/seeds" "$ROOT/data/schema.sql" "$ROOT/data/sample.sql"
 
 # Each run writes its file and commits to it: on a RAM disk that costs no disk syncs.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
@@ -34,6 +26,7 @@ status=0
   -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$BUILD/artifacts/" \
   "$BUILD/corpus" "$ROOT/fuzz/corpus" "$BUILD/seeds" >"$BUILD/fuzz.log" 2>&1 || status=$?
 
+shopt -s nullglob
 found=("$BUILD"/artifacts/*)
 if [ "$status" -ne 0 ] || [ ${#found[@]} -gt 0 ]; then
   tail -n 60 "$BUILD/fuzz.log"

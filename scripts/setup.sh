@@ -1,16 +1,13 @@
 #!/usr/bin/env bash
-# Shared set-up of run.sh and test.sh: Debian packages, then configure and build.
+# Shared set-up of run.sh, test.sh and bench/run.sh: Debian packages, then configure and build.
 # Sourced; expects $ROOT. Installs only what is missing.
 set -euo pipefail
 
-ORVANE_PACKAGES=(
-  cmake g++ make pkg-config
+# What building and running the program needs: the compiler and CMake, Qt's Widgets with its tools (moc,
+# uic, rcc) and the OpenGL headers its Gui module asks for, and SQLite. Each script adds its own to these.
+ORVANE_PROGRAM_PACKAGES=(
+  cmake g++ make
   qt6-base-dev qt6-base-dev-tools libgl-dev libsqlite3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libqt6sql6-sqlite
-  xvfb xauth imagemagick
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  clang libclang-rt-14-dev
-  locales
 )
 
 orvane_install_packages() {

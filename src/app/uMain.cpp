@@ -80,10 +80,6 @@ bool raisedForLock(const EDatabaseError& error) {
     return std::string_view(error.what()).find(" : SQLITE_BUSY - ") != std::string_view::npos;
 }
 
-bool isEditing(const TDataSet& dataSet) {
-    return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
-}
-
 void setUpTable(TSqliteTable& table, const char* tableName) {
     table.SetTableName(tableName);
     table.SetSQL(std::string("Select * from ") + tableName + ";");
@@ -139,6 +135,7 @@ TfMain::~TfMain() {
     try {
         FormDestroy();
     } catch (...) {
+        // Without the application there is no box to show it in, and a destructor must not throw.
         if (TApplication* app = TApplication::Instance())
             app->HandleException(std::current_exception());
     }
@@ -248,7 +245,7 @@ bool TfMain::writePendingChangesBeforeClosing() {
     // A row still being edited counts: only posting it tells whether what was typed changed it.
     QStringList unsaved;
     for (TSqliteTable* table : tables)
-        if (table->Active() && (table->HasPendingChanges() || isEditing(*table)))
+        if (table->Active() && (table->HasPendingChanges() || table->Editing()))
             unsaved << QString::fromStdString(table->Name());
     QString text = QStringLiteral("Some changes could not be saved:\n\n") + failures.join(QLatin1Char('\n'));
     if (!unsaved.isEmpty())

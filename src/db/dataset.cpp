@@ -43,8 +43,6 @@ void TDataSet::notifyLinks(Hook hook)
     std::exception_ptr first;
     for (std::size_t s = 0; s < m_sources.size(); ++s) {
         TDataSource* source = m_sources[s];
-        if (!source->Enabled())
-            continue;
         for (std::size_t l = 0; l < source->m_links.size(); ++l) {
             try {
                 hook(*source->m_links[l]);
@@ -105,6 +103,7 @@ void TDataSet::Close()
     try {
         InternalClose();
     } catch (...) {
+        // The data set is closed whatever the hook raised: destructors close, and must not throw.
     }
     m_rows->reset(0);
     m_columns.clear();
@@ -122,6 +121,7 @@ void TDataSet::Close()
     try {
         notifyActiveChanged();
     } catch (...) {
+        // Closed already; a follower that failed to show it must not make Close raise, for the same reason.
     }
 }
 
@@ -225,7 +225,7 @@ std::optional<std::string_view> TDataSet::BufferValue(int column) const
 void TDataSet::settle()
 {
     notifyCheckBrowseMode();
-    if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert) {
+    if (Editing()) {
         notifyUpdateData();
         if (m_modified)
             postBuffer();
@@ -265,7 +265,7 @@ void TDataSet::Insert() { Append(); }
 void TDataSet::Edit()
 {
     requireActive();
-    if (m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert)
+    if (Editing())
         return;
     if (RecordCount() > 0)
         CheckChangeable(m_rows->at(m_cursor));
@@ -318,7 +318,7 @@ void TDataSet::postBuffer()
 void TDataSet::Post()
 {
     requireActive();
-    if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
+    if (!Editing())
         throw EDatabaseError(m_name + " : " + kNotEditing);
     notifyCheckBrowseMode();
     notifyUpdateData();
@@ -339,7 +339,7 @@ void TDataSet::cancelBuffer()
 
 void TDataSet::Cancel()
 {
-    if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
+    if (!Editing())
         return;
     notifyCheckBrowseMode();
     cancelBuffer();
@@ -443,13 +443,12 @@ TField* TDataSet::FieldByName(std::string_view fieldName) const
 }
 
 int TDataSet::ColumnCount() const { return static_cast<int>(m_columns.size()); }
-const std::string& TDataSet::ColumnName(int column) const { return m_columns[std::size_t(column)].name; }
 
 std::optional<std::string_view> TDataSet::ValueAt(int viewRow, int column) const
 {
     if (column < 0 || column >= ColumnCount() || viewRow < 0)
         return std::nullopt;
-    if ((m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert) && viewRow == m_cursor)
+    if (Editing() && viewRow == m_cursor)
         return BufferValue(column);
     if (viewRow >= RecordCount())
         return std::nullopt;

@@ -40,6 +40,8 @@ public:
     void Close();
     bool Active() const { return m_state != TDataSetState::dsInactive; }
     TDataSetState State() const { return m_state; }
+    // In edit or insert state: the current row is the edit buffer.
+    bool Editing() const { return m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert; }
 
     // --- cursor; each move first settles a pending edit (CheckBrowseMode) ---
     void First();
@@ -76,7 +78,6 @@ public:
 
     // --- columns of the rows (bound at open; may be more than the fields) ---
     int ColumnCount() const;
-    const std::string& ColumnName(int column) const;
     std::optional<std::string_view> ValueAt(int viewRow, int column) const;  // no copy
 
     // The data sources that show this data set (managed by TDataSource).

@@ -26,6 +26,12 @@ bool TDataLink::Active() const
     return ds && ds->Active();
 }
 
+bool TDataLink::Editing() const
+{
+    const TDataSet* ds = DataSet();
+    return ds && ds->Editing();
+}
+
 TDataSource::~TDataSource()
 {
     SetDataSet(nullptr);

@@ -23,6 +23,7 @@ public:
     TDataSource* DataSource() const { return m_source; }
     TDataSet* DataSet() const;   // nullptr without a source
     bool Active() const;         // the data set exists and is open
+    bool Editing() const;        // the data set exists and is in edit or insert state
 
     // Called by the data set through its data sources.
     virtual void ActiveChanged() {}              // opened or closed
@@ -55,8 +56,6 @@ public:
 
     void SetDataSet(TDataSet* dataSet);
     TDataSet* DataSet() const { return m_dataSet; }
-    bool Enabled() const { return m_enabled; }
-    void SetEnabled(bool on) { m_enabled = on; }
     // Typing into a data-aware control puts the data set into edit state.
     bool AutoEdit() const { return m_autoEdit; }
     void SetAutoEdit(bool on) { m_autoEdit = on; }
@@ -71,6 +70,5 @@ private:
 
     TDataSet* m_dataSet = nullptr;
     std::vector<TDataLink*> m_links;
-    bool m_enabled = true;
     bool m_autoEdit = true;
 };

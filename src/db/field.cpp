@@ -120,8 +120,7 @@ namespace {
 
 void requireEditing(const TDataSet* ds)
 {
-    const auto state = ds ? ds->State() : TDataSetState::dsInactive;
-    if (state != TDataSetState::dsEdit && state != TDataSetState::dsInsert)
+    if (!ds || !ds->Editing())
         throw EDatabaseError((ds ? ds->Name() + " : " : std::string()) + kNotEditing);
 }
 

@@ -30,15 +30,12 @@ public:
     TDataSet* DataSet() const { return m_dataSet; }
     int Size() const { return m_size; }          // strings: the most bytes a value holds
     int DisplayWidth() const { return m_displayWidth; }
-    const std::string& DisplayLabel() const { return m_displayLabel.empty() ? m_fieldName : m_displayLabel; }
-    void SetDisplayLabel(std::string label) { m_displayLabel = std::move(label); }
+    const std::string& DisplayLabel() const { return m_fieldName; }  // a grid column's title
     bool IsNumeric() const { return m_type != TFieldType::ftString; }
 
-    // Float fields only: shown as currency; 0/0 means no range check.
+    // Float fields only: shown as currency.
     bool Currency() const { return m_currency; }
     void SetCurrency(bool on) { m_currency = on; }
-    int Precision() const { return m_precision; }
-    void SetPrecision(int p) { m_precision = p; }
 
     // Column of the data set's rows this field reads, -1 while the data set is closed.
     int ColumnIndex() const { return m_column; }
@@ -71,12 +68,10 @@ private:
     TDataSet* m_dataSet;
     std::string m_name;
     std::string m_fieldName;
-    std::string m_displayLabel;
     TFieldType m_type;
     int m_size;
     int m_displayWidth;
     bool m_currency = false;
-    int m_precision = -1;
     int m_column = -1;
 };
 

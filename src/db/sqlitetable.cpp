@@ -1116,23 +1116,14 @@ void TSqliteTable::SetFileName(std::string utf8Path)
         m_impl->disconnect();
     m_impl->fileName = std::move(utf8Path);
 }
-const std::string& TSqliteTable::TableName() const { return m_impl->tableName; }
 void TSqliteTable::SetTableName(std::string name) { m_impl->tableName = std::move(name); }
-const std::string& TSqliteTable::SQL() const { return m_impl->sql; }
 void TSqliteTable::SetSQL(std::string sql) { m_impl->sql = std::move(sql); }
-const std::string& TSqliteTable::PrimaryKey() const { return m_impl->primaryKey; }
 void TSqliteTable::SetPrimaryKey(std::string column) { m_impl->primaryKey = std::move(column); }
-bool TSqliteTable::AutoIncrementKey() const { return m_impl->autoIncrementKey; }
 void TSqliteTable::SetAutoIncrementKey(bool on) { m_impl->autoIncrementKey = on; }
-bool TSqliteTable::SaveOnClose() const { return m_impl->saveOnClose; }
 void TSqliteTable::SetSaveOnClose(bool on) { m_impl->saveOnClose = on; }
-bool TSqliteTable::SaveOnRefetch() const { return m_impl->saveOnRefetch; }
 void TSqliteTable::SetSaveOnRefetch(bool on) { m_impl->saveOnRefetch = on; }
-TDataSource* TSqliteTable::MasterSource() const { return m_impl->masterLink.DataSource(); }
 void TSqliteTable::SetMasterSource(TDataSource* source) { m_impl->masterLink.SetDataSource(source); }
-const std::string& TSqliteTable::MasterFields() const { return m_impl->masterFields; }
 void TSqliteTable::SetMasterFields(std::string fields) { m_impl->masterFields = std::move(fields); }
-const std::string& TSqliteTable::IndexFieldNames() const { return m_impl->indexFieldNames; }
 void TSqliteTable::SetIndexFieldNames(std::string fields) { m_impl->indexFieldNames = std::move(fields); }
 
 void TSqliteTable::SetBusyTimeout(int ms)
@@ -1194,6 +1185,7 @@ void TSqliteTable::BeforeClose()
     try {
         ApplyUpdates();
     } catch (...) {
+        // A failed write stays in LastError; what a follower raised while this one settled has nobody to go to.
     }
 }
 

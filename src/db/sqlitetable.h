@@ -18,25 +18,16 @@ public:
     // --- settings ---
     const std::string& FileName() const;
     void SetFileName(std::string utf8Path);    // only while closed
-    const std::string& TableName() const;
     void SetTableName(std::string name);
-    const std::string& SQL() const;
     void SetSQL(std::string sql);              // empty: "Select * from <TableName>;"
-    const std::string& PrimaryKey() const;
     void SetPrimaryKey(std::string column);
-    bool AutoIncrementKey() const;
     void SetAutoIncrementKey(bool on);
-    bool SaveOnClose() const;
     void SetSaveOnClose(bool on);
-    bool SaveOnRefetch() const;
     void SetSaveOnRefetch(bool on);
     // Master-detail: this data set holds the rows whose IndexFieldNames column equals the master's
     // MasterFields value of the master source's current row.
-    TDataSource* MasterSource() const;
     void SetMasterSource(TDataSource* source);
-    const std::string& MasterFields() const;
     void SetMasterFields(std::string fields);
-    const std::string& IndexFieldNames() const;
     void SetIndexFieldNames(std::string fields);
 
     // Ends a pending edit, writes every pending change; true when nothing failed. Never raises for a

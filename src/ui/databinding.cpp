@@ -5,10 +5,10 @@
 #include <QWidget>
 
 #include "componentregistry.h"
-#include "database_error.h"
 #include "dbedit.h"
 #include "dbgrid.h"
 #include "dbnavigator.h"
+#include "formerror.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ void bindAll(QWidget* form)
             continue;
         TDataSource* source = FindDataSource(name, form->objectName());
         if (!source)
-            throw EDatabaseError(QStringLiteral("%1 : Data source \"%2\" not found")
+            throw EFormError(QStringLiteral("%1 : Data source \"%2\" not found")
                                      .arg(control->objectName(), name)
                                      .toStdString());
         control->SetDataSource(source);

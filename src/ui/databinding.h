@@ -5,5 +5,5 @@ class QWidget;
 
 // Every TDBEdit, TDBGrid and TDBNavigator under `form` with a non-empty dynamic QString property
 // "dataSource" gets that source (resolved by FindDataSource against form->objectName()).
-// An unknown name raises EDatabaseError: a form that cannot be built must not start.
+// An unknown name raises EFormError: a form that cannot be built must not start.
 void BindDataControls(QWidget* form);

@@ -21,11 +21,6 @@ constexpr int kDefaultMaxLength = 8192;
 // QLineEdit's default of 32767 is a limit too.
 constexpr int kNoLimit = std::numeric_limits<int>::max();
 
-bool isEditingState(const TDataSet* ds)
-{
-    return ds && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert);
-}
-
 // Keys that change the text; they start an edit of the data set before they act.
 bool changesText(QKeyEvent* event)
 {
@@ -60,7 +55,7 @@ public:
     void EditingChanged() override
     {
         // Leaving edit state (post, cancel) shows the stored value; entering it keeps what is typed.
-        if (!isEditingState(DataSet()))
+        if (!Editing())
             m_edit->Reset();
     }
     void UpdateData() override { m_edit->UpdateRecord(); }
@@ -108,7 +103,7 @@ TField* TDBEdit::Field() const
 
 bool TDBEdit::canEdit() const
 {
-    return !isReadOnly() && Field() && m_link->DataSource() && m_link->DataSource()->Enabled();
+    return !isReadOnly() && Field();
 }
 
 void TDBEdit::Reset()
@@ -148,7 +143,7 @@ bool TDBEdit::beginChange(bool beforeChange)
     if (!canEdit())
         return false;
     TDataSet* ds = m_link->DataSet();
-    if (isEditingState(ds))
+    if (ds->Editing())
         return true;
     if (!m_link->DataSource()->AutoEdit())
         return false;
@@ -157,7 +152,7 @@ bool TDBEdit::beginChange(bool beforeChange)
     m_beginning = false;
     // A follower that failed (the sales could not be written) was shown; the edit itself began, so the
     // key still goes in.
-    if (!started && !isEditingState(ds))
+    if (!started && !ds->Editing())
         return false;
     // Edit() on an empty data set appended a row: show its (empty) value before the key acts.
     // A change already made (a paste from the context menu) stays as it is.
@@ -170,7 +165,7 @@ bool TDBEdit::beginChange(bool beforeChange)
         }
         m_shownText = text;
     }
-    return isEditingState(ds);
+    return ds->Editing();
 }
 
 bool TDBEdit::acceptsChar(QChar c) const
@@ -184,7 +179,7 @@ void TDBEdit::UpdateRecord()
     if (!m_modified)
         return;
     TField* field = Field();
-    if (!field || !isEditingState(m_link->DataSet()))
+    if (!field || !m_link->Editing())
         return;
     SetFieldFromText(*field, text());
     m_modified = false;
@@ -237,7 +232,7 @@ void TDBEdit::onTextEdited(const QString& text)
         m_shownText = text;
         return;
     }
-    if (!isEditingState(m_link->DataSet()) && !beginChange(false)) {
+    if (!m_link->Editing() && !beginChange(false)) {
         Reset();
         return;
     }

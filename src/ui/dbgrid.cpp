@@ -25,11 +25,6 @@ constexpr QAbstractItemView::EditTriggers kEditTriggers =
     QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
     | QAbstractItemView::AnyKeyPressed;
 
-bool isEditingState(const TDataSet* ds)
-{
-    return ds && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert);
-}
-
 // A new row nobody has typed into yet.
 bool untouchedNewRow(const TDataSet* ds)
 {
@@ -118,11 +113,6 @@ int TDBGrid::ColumnCount() const
     return m_model->columnCount();
 }
 
-TField* TDBGrid::ColumnField(int column) const
-{
-    return m_model->ColumnField(column);
-}
-
 int TDBGrid::DefaultColumnWidth(int column) const
 {
     const TField* field = m_model->ColumnField(column);
@@ -148,7 +138,7 @@ void TDBGrid::applyColumnLayout()
 bool TDBGrid::editable() const
 {
     const TDataSet* ds = m_model->DataSet();
-    return !m_readOnly && ds && ds->Active() && m_model->DataSource()->Enabled();
+    return !m_readOnly && ds && ds->Active();
 }
 
 bool TDBGrid::ownsWidget(const QWidget* widget) const
@@ -239,10 +229,10 @@ void TDBGrid::onEditorCreated(QLineEdit* editor, const QModelIndex& cell)
 void TDBGrid::onEditorTextEdited()
 {
     TDataSet* ds = m_model->DataSet();
-    if (!m_editor || !ds || isEditingState(ds))
+    if (!m_editor || !ds || ds->Editing())
         return;
     const bool started = m_model->DataSource()->AutoEdit() && Guarded([ds] { ds->Edit(); });
-    if (!started || !isEditingState(ds)) {
+    if (!started || !ds->Editing()) {
         m_editor->setModified(false);
         const QModelIndex cell = currentIndex();
         m_editor->setText(cell.isValid() ? cell.data(Qt::EditRole).toString() : QString());
@@ -258,7 +248,7 @@ void TDBGrid::commitEditor()
     TField* field = m_model->ColumnField(cell.column());
     if (!ds || !field || !cell.isValid() || cell.row() != m_model->CursorRow())
         return;
-    if (!isEditingState(ds))
+    if (!ds->Editing())
         ds->Edit();
     SetFieldFromText(*field, m_editor->text());
     if (m_editor)
@@ -352,7 +342,7 @@ void TDBGrid::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
-        if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier && isEditingState(ds) && editable()) {
+        if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier && ds->Editing() && editable()) {
             Guarded([ds] { ds->Cancel(); });
             event->accept();
             return;

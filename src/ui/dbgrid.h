@@ -38,7 +38,6 @@ public:
 
     TDBGridModel* GridModel() const { return m_model; }
     int ColumnCount() const;
-    TField* ColumnField(int column) const;
     // The width a column takes without a stored one: display width × average character width
     // of the grid's font, never narrower than its title.
     int DefaultColumnWidth(int column) const;

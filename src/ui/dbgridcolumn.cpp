@@ -1,13 +1,13 @@
 // Parsing of grid column entries as a form description writes them.
 #include "dbgridcolumn.h"
 
-#include "database_error.h"
+#include "formerror.h"
 
 TGridColumn TGridColumn::Parse(const QString& entry)
 {
     const QStringList parts = entry.split(QLatin1Char('|'));
     auto refuse = [&entry](const char* why) {
-        throw EDatabaseError(QStringLiteral("Invalid grid column \"%1\": %2").arg(entry, QLatin1String(why)).toStdString());
+        throw EFormError(QStringLiteral("Invalid grid column \"%1\": %2").arg(entry, QLatin1String(why)).toStdString());
     };
     if (parts.size() > 4)
         refuse("more than four parts");

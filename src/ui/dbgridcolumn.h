@@ -13,7 +13,7 @@ struct TGridColumn {
     bool ellipsis = false;     // the cell editor carries a "…" button
 
     // "field|title|width|button", trailing parts optional; button is "ellipsis" or empty.
-    // A malformed entry raises EDatabaseError.
+    // A malformed entry raises EFormError.
     static TGridColumn Parse(const QString& entry);
     QString ToString() const;
 };

@@ -10,9 +10,9 @@
 #include <QToolButton>
 
 #include "application.h"
-#include "database_error.h"
 #include "dataset.h"
 #include "datasource.h"
+#include "formerror.h"
 #include "messagedlg.h"
 
 namespace {
@@ -164,7 +164,7 @@ void TDBNavigator::SetVisibleButtons(const QString& names)
             if (name == QLatin1String(kNames[i]))
                 found = i;
         if (found < 0)
-            throw EDatabaseError(QStringLiteral("Unknown navigator button \"%1\"").arg(name).toStdString());
+            throw EFormError(QStringLiteral("Unknown navigator button \"%1\"").arg(name).toStdString());
         visible |= 1u << found;
     }
     m_visible = visible ? visible : (1u << kButtonCount) - 1;
@@ -196,8 +196,8 @@ void TDBNavigator::BtnClick(TNavigateBtn button)
 void TDBNavigator::updateButtons()
 {
     const TDataSet* ds = m_link->DataSet();
-    const bool active = ds && ds->Active() && m_link->DataSource()->Enabled();
-    const bool editing = active && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert);
+    const bool active = ds && ds->Active();
+    const bool editing = active && ds->Editing();
     const bool empty = !active || ds->IsEmpty();
     const bool up = active && !ds->Bof();
     const bool down = active && !ds->Eof();

@@ -25,7 +25,7 @@ public:
     TDataSource* DataSource() const;
 
     // Comma list of button names ("nbFirst,nbPrior,nbNext,nbLast"); empty means all ten.
-    // An unknown name raises EDatabaseError.
+    // An unknown name raises EFormError.
     QString VisibleButtons() const;
     void SetVisibleButtons(const QString& names);
 

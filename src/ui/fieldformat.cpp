@@ -16,32 +16,6 @@ namespace {
 
 const QDate kDayZero(1899, 12, 30);
 
-// The current row while editing lives in the edit buffer, which only the current-row accessors see.
-bool readsBuffer(const TField& field, int viewRow)
-{
-    const TDataSet* ds = field.DataSet();
-    return ds && viewRow == ds->CurrentRow()
-           && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert);
-}
-
-std::optional<std::string> textOf(const TField& field, int viewRow)
-{
-    if (viewRow < 0)
-        return std::nullopt;
-    if (readsBuffer(field, viewRow))
-        return field.IsNull() ? std::nullopt : std::optional<std::string>(field.AsString());
-    return field.TextAt(viewRow);
-}
-
-std::optional<double> numberOf(const TField& field, int viewRow)
-{
-    if (viewRow < 0)
-        return std::nullopt;
-    if (readsBuffer(field, viewRow))
-        return field.AsNumber();
-    return field.NumberAt(viewRow);
-}
-
 // Day counts of 1 January of the year 1 and of 31 December 9999: the dates a day count can name.
 constexpr double kFirstDay = -693593;
 constexpr double kLastDay = 2958465;
@@ -57,12 +31,12 @@ std::optional<QDate> dateOf(double days)
 // neither taken for another date nor written back as one.
 QString dateText(const TField& field, int viewRow, const QString& format)
 {
-    const std::optional<double> value = numberOf(field, viewRow);
+    const std::optional<double> value = field.NumberAt(viewRow);
     if (!value)
         return QString();
     if (const std::optional<QDate> date = dateOf(*value))
         return FormatLocale().toString(*date, format);
-    return QString::fromStdString(textOf(field, viewRow).value_or(std::string()));
+    return QString::fromStdString(field.TextAt(viewRow).value_or(std::string()));
 }
 
 // Short date formats often carry two-digit years, which would not read back as the same date.
@@ -167,11 +141,11 @@ QString DisplayText(const TField& field, int viewRow)
     case TFieldType::ftString:
     case TFieldType::ftAutoInc:
     case TFieldType::ftInteger: {
-        const std::optional<std::string> text = textOf(field, viewRow);
+        const std::optional<std::string> text = field.TextAt(viewRow);
         return text ? QString::fromStdString(*text) : QString();
     }
     case TFieldType::ftFloat: {
-        const std::optional<double> value = numberOf(field, viewRow);
+        const std::optional<double> value = field.NumberAt(viewRow);
         if (!value)
             return QString();
         if (field.Currency())
@@ -189,7 +163,7 @@ QString EditText(const TField& field, int viewRow)
     const QLocale locale = FormatLocale();
     switch (field.DataType()) {
     case TFieldType::ftFloat: {
-        const std::optional<double> value = numberOf(field, viewRow);
+        const std::optional<double> value = field.NumberAt(viewRow);
         if (!value)
             return QString();
         const QLocale plain = plainLocale(locale);

@@ -139,6 +139,31 @@ TEST_F(DataSetTest, CursorMovesAndEnds)
     EXPECT_EQ(stock.CurrentRow(), 2);
 }
 
+// Editing() is what controls and the window ask instead of testing the states themselves.
+TEST_F(DataSetTest, EditingMeansEditOrInsertState)
+{
+    const struct {
+        const char* name;
+        std::function<void(TSqliteTable&)> action;
+        bool editing;
+    } cases[] = {
+        {"closed", [](TSqliteTable&) {}, false},
+        {"browsing", [](TSqliteTable& s) { s.Open(); }, false},
+        {"edit", [](TSqliteTable& s) { s.Edit(); }, true},
+        {"cancelled", [](TSqliteTable& s) { s.Cancel(); }, false},
+        {"insert", [](TSqliteTable& s) { s.Insert(); }, true},
+        {"posted", [this](TSqliteTable& s) { item.SetAsString("Rivet"); s.Post(); }, false},
+    };
+    for (const auto& c : cases) {
+        c.action(stock);
+        EXPECT_EQ(stock.Editing(), c.editing) << c.name;
+        EXPECT_EQ(recorder.Editing(), c.editing) << c.name;
+    }
+    recorder.SetDataSource(nullptr);
+    stock.Edit();
+    EXPECT_FALSE(recorder.Editing()) << "a link without a data source";
+}
+
 TEST_F(DataSetTest, EmptyTableOpensWithNoCurrentRow)
 {
     exec("DELETE FROM stock;");

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "database_error.h"
+#include "formerror.h"
 #include "uitest_fixture.h"
 
 namespace {
@@ -118,6 +119,8 @@ TEST_F(ApplicationTest, ExceptionsEscapingAHandlerReachTheErrorBox)
     const EscapingCase cases[] = {
         {"database_error", [] { throw EDatabaseError("TSales : The dataset is empty"); },
          "TSales : The dataset is empty."},
+        {"form_error", [] { throw EFormError("dgCust : Data source \"fMain.dsCust\" not found"); },
+         "dgCust : Data source \"fMain.dsCust\" not found."},
         {"std_exception", [] { throw std::runtime_error("bad things"); }, "bad things."},
         {"anything_else", [] { throw 42; }, "Unknown error."},
     };

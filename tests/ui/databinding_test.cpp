@@ -4,10 +4,10 @@
 #include <QWidget>
 
 #include "componentregistry.h"
-#include "database_error.h"
 #include "dbedit.h"
 #include "dbgrid.h"
 #include "dbnavigator.h"
+#include "formerror.h"
 #include "uitest_fixture.h"
 
 namespace {
@@ -85,7 +85,7 @@ TEST_F(DataBindingTest, AnUnknownSourceStopsTheForm)
     try {
         BindDataControls(&form);
         FAIL() << "bound to nothing";
-    } catch (const EDatabaseError& e) {
+    } catch (const EFormError& e) {
         EXPECT_NE(std::string(e.what()).find("fMain.dsCust"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("dgCust"), std::string::npos) << e.what();
     }

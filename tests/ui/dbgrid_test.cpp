@@ -12,11 +12,11 @@
 
 #include <functional>
 
-#include "database_error.h"
 #include "dataset.h"
 #include "modalform.h"
 #include "dbgridcolumn.h"
 #include "dbgridmodel.h"
+#include "formerror.h"
 #include "uitest_fixture.h"
 
 namespace {
@@ -516,7 +516,7 @@ TEST(GridColumn, ParsesTheFormsEntries)
     EXPECT_FALSE(bare.ellipsis);
     EXPECT_EQ(TGridColumn::Parse(QStringLiteral("price|p|-1|")).width, -1);
     for (const char* bad : {"", "|title", "price|p|wide|", "price|p|10|dropdown", "a|b|1|ellipsis|x"})
-        EXPECT_THROW(TGridColumn::Parse(QString::fromLatin1(bad)), EDatabaseError) << bad;
+        EXPECT_THROW(TGridColumn::Parse(QString::fromLatin1(bad)), EFormError) << bad;
 }
 
 } // namespace

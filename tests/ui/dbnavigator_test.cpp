@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 
 #include "application.h"
-#include "database_error.h"
 #include "dataset.h"
 #include "dbedit.h"
+#include "formerror.h"
 #include "uitest_fixture.h"
 
 namespace {
@@ -102,7 +102,7 @@ TEST_F(DBNavigatorTest, VisibleButtonsAreEqualAndFillTheWholeRow)
         EXPECT_LE(widest - narrowest, 1);
     }
     EXPECT_EQ(navigator->VisibleButtons(), QString());
-    EXPECT_THROW(navigator->SetVisibleButtons(QStringLiteral("nbFirst,nbJump")), EDatabaseError);
+    EXPECT_THROW(navigator->SetVisibleButtons(QStringLiteral("nbFirst,nbJump")), EFormError);
 }
 
 TEST_F(DBNavigatorTest, EnablesOnlyWhatTheStateAllows)
