@@ -36,9 +36,6 @@ namespace {
 
 std::optional<QString> g_executablePath;
 
-// The table data sets in component order: FormCreate opens and FormDestroy closes them in this order.
-std::array<TSqliteTable*, 3> tableDataSets(TfMain& form) { return {&form.TCust, &form.TSales, &form.TStock}; }
-
 std::array<std::pair<QString, TDataSource*>, 3> registeredSources(TfMain& form) {
     return {{{QStringLiteral("fMain.dsCust"), &form.dsCust},
              {QStringLiteral("fMain.dsSales"), &form.dsSales},
@@ -84,29 +81,11 @@ bool isEditing(const TDataSet& dataSet) {
     return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
 }
 
-void setUpTable(TSqliteTable& table, const char* tableName) {
-    table.SetTableName(tableName);
-    table.SetSQL(std::string("Select * from ") + tableName + ";");
-    table.SetPrimaryKey("ID");
-    table.SetAutoIncrementKey(true);
-    table.SetSaveOnClose(true);
-    table.SetSaveOnRefetch(true);
-}
-
 }  // namespace
 
 TfMain::TfMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::TfMain) {
     // Reachable through the global while it is being built, as the dialogs expect.
     fMain = this;
-
-    setUpTable(TCust, "cust");
-    setUpTable(TSales, "sales");
-    setUpTable(TStock, "stock");
-    TSales.SetMasterSource(&dsCust);
-    TSales.SetMasterFields("ID");
-    TSales.SetIndexFieldNames("CustID");
-    TSalesprice.SetCurrency(true);
-    TStockprice.SetCurrency(true);
 
     // Registered before any dialog exists: their grids find these by name.
     for (const auto& [name, source] : registeredSources(*this))
@@ -135,14 +114,14 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::TfMain) {
 
 TfMain::~TfMain() {
     // An error while closing is shown and the destruction goes on; the data sets left open close
-    // themselves as members.
+    // with their base.
     try {
         FormDestroy();
     } catch (...) {
         if (TApplication* app = TApplication::Instance())
             app->HandleException(std::current_exception());
     }
-    // The controls follow the data sources and data sets, which are members: free the controls first.
+    // The controls follow the data sources and data sets, which a base holds: free the controls first.
     delete takeCentralWidget();
     delete ui;
     for (const auto& [name, source] : registeredSources(*this))
@@ -167,13 +146,8 @@ QString TfMain::DatabasePath(const QString& exePath) {
 }
 
 void TfMain::FormCreate() {
-    const std::string path = DatabasePath(ExecutablePath()).toStdString();
-    const auto tables = tableDataSets(*this);
-    for (TSqliteTable* table : tables)
-        table->SetFileName(path);
-    // TCust opens before TSales, which follows it.
-    for (TSqliteTable* table : tables)
-        table->Open();
+    SetFileName(DatabasePath(ExecutablePath()).toStdString());
+    OpenDataSets();
 }
 
 void TfMain::FormShow() { ui->nbMain->setCurrentIndex(0); }
@@ -213,7 +187,7 @@ void TfMain::FormCloseQuery(bool& CanClose) {
 // Closing the data sets writes their changes and says nothing when that fails; writing them here first
 // lets the user hear of a failure while the changes can still be kept.
 bool TfMain::writePendingChangesBeforeClosing() {
-    const auto tables = tableDataSets(*this);
+    const auto tables = TableDataSets();
     QStringList failures;
     {
         // One operation: once a wait for another program's lock ran out nothing in it waits again, and
@@ -262,10 +236,7 @@ bool TfMain::writePendingChangesBeforeClosing() {
     return true;
 }
 
-void TfMain::FormDestroy() {
-    for (TSqliteTable* table : tableDataSets(*this))
-        table->Close();
-}
+void TfMain::FormDestroy() { CloseDataSets(); }
 
 // The handlers below run from Qt's signals, which must not carry an exception out (Qt unwinds without
 // cleaning up, leaving the clicked button half released); so an error is shown in the application's

@@ -125,23 +125,23 @@ LedgerFolder::LedgerFolder() : file(dir.filePath(QStringLiteral("ov.db3")).toStd
     file.createTables();
 }
 
-Ledger::Ledger() : ProgramDataSets(file.path()) {}
+MainWindowStandIn::MainWindowStandIn() : LedgerDataSets(file.path()) {}
 
-Ledger::~Ledger()
+MainWindowStandIn::~MainWindowStandIn()
 {
-    close();
+    CloseDataSets();
     for (const auto& [name, source] : {std::pair{"fMain.dsCust", &dsCust}, std::pair{"fMain.dsSales", &dsSales},
                                        std::pair{"fMain.dsStock", &dsStock}})
         if (FindDataSource(QString::fromLatin1(name)) == source)
             UnregisterDataSource(QString::fromLatin1(name));
 }
 
-void Ledger::open()
+void MainWindowStandIn::open()
 {
     RegisterDataSource(QStringLiteral("fMain.dsCust"), &dsCust);
     RegisterDataSource(QStringLiteral("fMain.dsSales"), &dsSales);
     RegisterDataSource(QStringLiteral("fMain.dsStock"), &dsStock);
-    ProgramDataSets::open();
+    OpenDataSets();
 }
 
 MessageBoxAnswerer::MessageBoxAnswerer() { qApp->installEventFilter(this); }

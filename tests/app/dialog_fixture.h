@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "program_datasets.h"
+#include "ledgerdatasets.h"
 
 using Value = std::optional<std::string>;
 using Row = std::vector<Value>;
@@ -44,12 +44,13 @@ struct LedgerFolder {
     LedgerFile file;
 };
 
-// The main window's data sets as it sets them, on a fresh file; nothing is open until open().
-struct Ledger : LedgerFolder, ProgramDataSets {
-    Ledger();
-    ~Ledger();
+// Stands in for the main window when a dialog is tested alone: the program's data sets on a fresh file,
+// their sources registered under the main window's names. Nothing is open until open().
+struct MainWindowStandIn : LedgerFolder, LedgerDataSets {
+    MainWindowStandIn();
+    ~MainWindowStandIn();
 
-    void open();   // opens TCust, TSales, TStock and registers dsCust and dsStock as the main window's
+    void open();   // registers dsCust, dsSales and dsStock as the main window's, then opens the data sets
 };
 
 // Counts what a data set tells its followers.

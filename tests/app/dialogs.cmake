@@ -6,7 +6,7 @@ if(TARGET orvane_dialogs)
   # The tests reach the dialogs' controls through the generated ui_uCust.h and ui_uSales.h.
   target_include_directories(orvane_dialogtest PUBLIC
     ${CMAKE_CURRENT_SOURCE_DIR} ${_dialogs_bin}/orvane_dialogs_autogen/include)
-  target_link_libraries(orvane_dialogtest PUBLIC orvane_dialogs orvane_apptest orvane_db_test_support Qt6::Test)
+  target_link_libraries(orvane_dialogtest PUBLIC orvane_dialogs orvane_datasets orvane_apptest Qt6::Test)
   add_dependencies(orvane_dialogtest orvane_dialogs_autogen)
   # Those headers are the dialogs' own; the tests must not generate copies of them.
   set(_no_uic AUTOUIC OFF)

@@ -27,14 +27,14 @@ protected:
     // `more` adds rows of other tables before the data sets open.
     void open(const std::vector<Value>& names, const std::function<void(const LedgerFile&)>& more = {})
     {
-        ledger.file.addCustomers(names);
+        standIn.file.addCustomers(names);
         if (more)
-            more(ledger.file);
-        ledger.open();
+            more(standIn.file);
+        standIn.open();
         dlg = std::make_unique<TcustDlg>();
     }
-    QString current() const { return QString::fromStdString(ledger.TCustCustName.AsString()); }
-    void moveTo(int row) { ledger.TCust.MoveTo(row); }
+    QString current() const { return QString::fromStdString(standIn.TCustCustName.AsString()); }
+    void moveTo(int row) { standIn.TCust.MoveTo(row); }
     void search(const QString& text)
     {
         dlg->ui->edSearch->setText(text);
@@ -48,7 +48,7 @@ protected:
 
     // An unexpected box is answered too, so a failing case fails instead of waiting for a person.
     MessageBoxAnswerer anyBox;
-    Ledger ledger;
+    MainWindowStandIn standIn;
     std::unique_ptr<TcustDlg> dlg;
 };
 
@@ -157,16 +157,16 @@ TEST_F(CustDlgTest, SearchFindsTheFirstNameThatBeginsWithTheKeyIgnoringCase)
         ASSERT_EQ(boxes.seen().size(), c.found ? 0u : 1u);
         EXPECT_TRUE(isRed());
     }
-    EXPECT_EQ(ledger.file.rows("SELECT count(*) FROM cust")[0][0], "7");
+    EXPECT_EQ(standIn.file.rows("SELECT count(*) FROM cust")[0][0], "7");
 }
 
 TEST_F(CustDlgTest, FoundCustomerBecomesCurrentForEveryFollowerOfTheDataSource)
 {
     open({"Alpha", "Bravo", "bravissimo"});
-    CountingLink customers(&ledger.dsCust);
-    CountingLink sales(&ledger.dsSales);
+    CountingLink customers(&standIn.dsCust);
+    CountingLink sales(&standIn.dsSales);
     search("bravi");
-    EXPECT_EQ(ledger.TCust.CurrentRow(), 2);
+    EXPECT_EQ(standIn.TCust.CurrentRow(), 2);
     EXPECT_EQ(dlg->ui->dgCust->currentIndex().row(), 2);
     EXPECT_GT(customers.scrolled, 0);
     EXPECT_GT(sales.total(), 0);  // the sales list follows the new customer
@@ -177,9 +177,9 @@ TEST_F(CustDlgTest, SearchOnTheCurrentRowMovesNothingAndKeepsTheSales)
     open({"Alpha", "Bravo", "bravissimo"},
          [](const LedgerFile& f) { f.addSale(1, 2, "AB-10", "Widget", "12.5"); });
     moveTo(1);
-    ASSERT_EQ(ledger.TSales.RecordCount(), 1);
-    CountingLink customers(&ledger.dsCust);
-    CountingLink sales(&ledger.dsSales);
+    ASSERT_EQ(standIn.TSales.RecordCount(), 1);
+    CountingLink customers(&standIn.dsCust);
+    CountingLink sales(&standIn.dsSales);
     MessageBoxAnswerer boxes;
     search("bra");
     EXPECT_EQ(current(), "Bravo");
@@ -235,7 +235,7 @@ TEST_F(CustDlgTest, SearchInAnEmptyTableTellsNoMatch)
 TEST_F(CustDlgTest, SetCustErrorGoesBackToTheCaller)
 {
     open({"Alpha"});
-    ledger.TCust.Close();
+    standIn.TCust.Close();
     MessageBoxAnswerer boxes;
     EXPECT_THROW(dlg->SetCust("a"), EDatabaseError);
     EXPECT_THROW(dlg->SetCust("Alpha"), EDatabaseError);
@@ -247,7 +247,7 @@ TEST_F(CustDlgTest, SetCustErrorGoesBackToTheCaller)
 TEST_F(CustDlgTest, SearchErrorReachesTheErrorBoxAndTheDialogStaysOpen)
 {
     open({"Alpha"});
-    ledger.TCust.Close();
+    standIn.TCust.Close();
     MessageBoxAnswerer boxes;
     bool stillOpen = false;
     EXPECT_EQ(show([&] {
@@ -386,7 +386,7 @@ TEST_F(CustDlgTest, SetCustKeepsAMatchingCurrentRowAndOtherwiseLocates)
         SCOPED_TRACE(std::string("from row ") + std::to_string(c.start) + " key '" + c.key + "'");
         moveTo(c.start);
         dlg->SetCust(c.key);
-        EXPECT_EQ(ledger.TCust.CurrentRow(), c.current);
+        EXPECT_EQ(standIn.TCust.CurrentRow(), c.current);
     }
     EXPECT_TRUE(boxes.seen().empty());
     EXPECT_FALSE(isRed());
@@ -398,7 +398,7 @@ TEST_F(CustDlgTest, SetCustOnAnEmptyTableMovesNothing)
     MessageBoxAnswerer boxes;
     EXPECT_NO_THROW(dlg->SetCust(""));
     EXPECT_NO_THROW(dlg->SetCust("Ann"));
-    EXPECT_EQ(ledger.TCust.CurrentRow(), -1);
+    EXPECT_EQ(standIn.TCust.CurrentRow(), -1);
     EXPECT_EQ(dlg->GetCust(), "");
     EXPECT_TRUE(boxes.seen().empty());
 }
@@ -407,12 +407,12 @@ TEST_F(CustDlgTest, SetCustOnAnEmptyTableMovesNothing)
 TEST_F(CustDlgTest, SetCustOnTheCurrentRowStillPostsAPendingSale)
 {
     open({"Ann"}, [](const LedgerFile& f) { f.addSale(1, 1, "AB-10", "Widget", "12.5"); });
-    ledger.TSales.Edit();
-    ledger.TSalesprice.SetAsFloat(20.0);
+    standIn.TSales.Edit();
+    standIn.TSalesprice.SetAsFloat(20.0);
     dlg->SetCust("Ann");
-    EXPECT_EQ(ledger.TSales.State(), TDataSetState::dsBrowse);
-    EXPECT_EQ(ledger.TSales.PendingUpdates(), 1u);
-    EXPECT_EQ(ledger.file.rows("SELECT price FROM sales")[0][0], "12.5");  // posted, not written
+    EXPECT_EQ(standIn.TSales.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(standIn.TSales.PendingUpdates(), 1u);
+    EXPECT_EQ(standIn.file.rows("SELECT price FROM sales")[0][0], "12.5");  // posted, not written
 }
 
 }  // namespace

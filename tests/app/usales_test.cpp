@@ -26,8 +26,8 @@ class SearchDlgTest : public ::testing::Test {
 protected:
     void open(const std::vector<LedgerFile::StockItem>& items)
     {
-        ledger.file.addStock(items);
-        ledger.open();
+        standIn.file.addStock(items);
+        standIn.open();
         dlg = std::make_unique<TsearchDlg>();
     }
     // A loose part without a number first, then numbers that differ in case and in what follows.
@@ -39,7 +39,7 @@ protected:
               {"ab 7", "Gizmo", "7"},
               {"CD-20", "Sprocket", "20"}});
     }
-    QString current() const { return QString::fromStdString(ledger.TStockitemNum.AsString()); }
+    QString current() const { return QString::fromStdString(standIn.TStockitemNum.AsString()); }
     void search(const QString& text)
     {
         dlg->ui->edSearch->setText(text);
@@ -53,7 +53,7 @@ protected:
 
     // An unexpected box is answered too, so a failing case fails instead of waiting for a person.
     MessageBoxAnswerer anyBox;
-    Ledger ledger;
+    MainWindowStandIn standIn;
     std::unique_ptr<TsearchDlg> dlg;
 };
 
@@ -128,7 +128,7 @@ TEST_F(SearchDlgTest, SearchFindsTheFirstPartNumberThatBeginsWithTheKeyIgnoringC
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        ledger.TStock.Last();
+        standIn.TStock.Last();
         MessageBoxAnswerer boxes;
         search(c.key);
         EXPECT_EQ(current(), c.found ? c.found : "CD-20");
@@ -146,8 +146,8 @@ TEST_F(SearchDlgTest, SearchFindsTheFirstPartNumberThatBeginsWithTheKeyIgnoringC
 TEST_F(SearchDlgTest, SearchOnTheCurrentRowSendsNoMove)
 {
     openParts();
-    ledger.TStock.MoveTo(1);
-    CountingLink stock(&ledger.dsStock);
+    standIn.TStock.MoveTo(1);
+    CountingLink stock(&standIn.dsStock);
     search("a");
     EXPECT_EQ(current(), "AB-10");
     EXPECT_EQ(stock.scrolled, 0);
@@ -191,9 +191,9 @@ TEST_F(SearchDlgTest, SetPartNumLocatesSilently)
     MessageBoxAnswerer boxes;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("from row ") + std::to_string(c.start) + " key '" + c.key + "'");
-        ledger.TStock.MoveTo(c.start);
+        standIn.TStock.MoveTo(c.start);
         dlg->SetPartNum(c.key);
-        EXPECT_EQ(ledger.TStock.CurrentRow(), c.current);
+        EXPECT_EQ(standIn.TStock.CurrentRow(), c.current);
     }
     EXPECT_TRUE(boxes.seen().empty());
     EXPECT_FALSE(isRed());
@@ -202,9 +202,9 @@ TEST_F(SearchDlgTest, SetPartNumLocatesSilently)
 TEST_F(SearchDlgTest, GetPartNumReadsTheCurrentRow)
 {
     openParts();
-    ledger.TStock.MoveTo(0);
+    standIn.TStock.MoveTo(0);
     EXPECT_EQ(dlg->GetPartNum(), "");
-    ledger.TStock.MoveTo(2);
+    standIn.TStock.MoveTo(2);
     EXPECT_EQ(dlg->GetPartNum(), "ab-2");
 }
 
@@ -212,7 +212,7 @@ TEST_F(SearchDlgTest, GetPartNumReadsTheCurrentRow)
 TEST_F(SearchDlgTest, LocateErrorsReachTheErrorBoxOrTheCaller)
 {
     openParts();
-    ledger.TStock.Close();
+    standIn.TStock.Close();
     MessageBoxAnswerer boxes;
     bool stillOpen = false;
     EXPECT_EQ(show([&] {
@@ -234,7 +234,7 @@ TEST_F(SearchDlgTest, LocateErrorsReachTheErrorBoxOrTheCaller)
 TEST_F(SearchDlgTest, ShowingSetsTheCaptionAndOpensOnTheCurrentRow)
 {
     openParts();
-    ledger.TStock.MoveTo(3);
+    standIn.TStock.MoveTo(3);
     QString caption;
     QWidget* focus = nullptr;
     int rowShown = -1;
@@ -286,7 +286,7 @@ TEST_F(SearchDlgTest, ClosingGivesOkOrCancelAndKeepsTheCursorWhereTheDialogLeftI
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        ledger.TStock.Last();
+        standIn.TStock.Last();
         EXPECT_EQ(show([&] { c.act(*dlg); }), c.result);
         EXPECT_FALSE(dlg->isVisible());
         EXPECT_EQ(current(), c.current);
@@ -306,11 +306,11 @@ TEST_F(SearchDlgTest, PriceChangedInTheGridIsWrittenToTheStockTable)
         if (model->headerData(c, Qt::Horizontal).toString() == "PART TOTAL")
             priceColumn = c;
     ASSERT_GE(priceColumn, 0);
-    ledger.TStock.MoveTo(1);
+    standIn.TStock.MoveTo(1);
     ASSERT_TRUE(model->setData(model->index(1, priceColumn), QStringLiteral("13.75"), Qt::EditRole));
-    ledger.TStock.Post();
-    ledger.TStock.Close();
-    EXPECT_EQ(ledger.file.rows("SELECT price FROM stock WHERE ID = 2")[0][0], "13.75");
+    standIn.TStock.Post();
+    standIn.TStock.Close();
+    EXPECT_EQ(standIn.file.rows("SELECT price FROM stock WHERE ID = 2")[0][0], "13.75");
 }
 
 }  // namespace

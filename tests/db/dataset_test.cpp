@@ -31,7 +31,8 @@ protected:
     {
         DbTest::SetUp();
         exec("INSERT INTO stock VALUES (1, 'Bolt', 1.5, 'B-1'), (2, 'Nut', 0.25, 'N-2'), (3, 'Washer', 0.1, 'W-3');");
-        configure(stock, path, "stock");
+        LedgerDataSets::SetUpTable(stock, "stock");
+        stock.SetFileName(path);
         stock.SetSaveOnClose(false);  // each case starts from the same file
         source.SetDataSet(&stock);
         recorder.SetDataSource(&source);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "program_datasets.h"
+#include "ledgerdatasets.h"
 
 using Cell = std::optional<std::string>;
 using Rows = std::vector<std::vector<Cell>>;
@@ -25,9 +25,6 @@ public:
     int count(const std::string& kind) const;
     std::vector<std::string> statements;
 };
-
-// The three data sets with the program's settings and persistent fields.
-using Ledger = ProgramDataSets;
 
 class DbTest : public ::testing::Test {
 public:

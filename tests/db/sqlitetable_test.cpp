@@ -15,19 +15,19 @@ protected:
     // The stock table with the program's persistent fields.
     void openStock()
     {
-        ledger = std::make_unique<Ledger>(path);
-        ledger->TStock.Open();
-        log.attach(ledger->TStock.Handle());
+        dataSets = std::make_unique<LedgerDataSets>(path);
+        dataSets->TStock.Open();
+        log.attach(dataSets->TStock.Handle());
     }
-    TSqliteTable& stock() { return ledger->TStock; }
+    TSqliteTable& stock() { return dataSets->TStock; }
     void insertStock(int from, int to)
     {
         exec("WITH RECURSIVE n(i) AS (SELECT " + std::to_string(from) + " UNION ALL SELECT i + 1 FROM n WHERE i < " +
              std::to_string(to) + ") INSERT INTO stock SELECT i, 'item ' || i, i * 1.5, 'P-' || i FROM n;");
     }
 
-    StatementLog log;  // declared first: the ledger still writes while it closes
-    std::unique_ptr<Ledger> ledger;
+    StatementLog log;  // declared first: the data sets still write while they close
+    std::unique_ptr<LedgerDataSets> dataSets;
 };
 
 TEST(ResultCodeName, PrimaryCodeOrUnknown)
@@ -125,7 +125,7 @@ TEST_F(SqliteTableTest, EveryOpeningFailureIsReportedAndLeavesTheDataSetClosed)
     for (const auto& c : cases) {
         TearDown();
         SetUp();
-        Ledger l(path);
+        LedgerDataSets l(path);
         c.arrange(*this, l.TCust);
         EXPECT_EQ(errorOf([&] { l.TCust.Open(); }), c.message) << c.name;
         EXPECT_FALSE(l.TCust.Active()) << c.name;
@@ -137,7 +137,8 @@ TEST_F(SqliteTableTest, MissingFolderFailsAndCreatesNothing)
 {
     const std::string missing = dir + "/data/ov.db3";
     TSqliteTable cust("TCust");
-    configure(cust, missing, "cust");
+    LedgerDataSets::SetUpTable(cust, "cust");
+    cust.SetFileName(missing);
     EXPECT_EQ(errorOf([&] { cust.Open(); }), "TCust : SQLITE_CANTOPEN - unable to open database file");
     EXPECT_FALSE(std::filesystem::exists(dir + "/data"));
     EXPECT_EQ(cust.Handle(), nullptr);
@@ -147,7 +148,8 @@ TEST_F(SqliteTableTest, MissingFileIsCreatedEmptyAndLacksTheTable)
 {
     const std::string fresh = dir + "/new.db3";
     TSqliteTable cust("TCust");
-    configure(cust, fresh, "cust");
+    LedgerDataSets::SetUpTable(cust, "cust");
+    cust.SetFileName(fresh);
     EXPECT_EQ(errorOf([&] { cust.Open(); }), "TCust : SQLITE_ERROR - no such table: cust");
     EXPECT_TRUE(std::filesystem::exists(fresh));
     EXPECT_NE(cust.Handle(), nullptr);  // the connection stays; only the opening failed
@@ -158,7 +160,8 @@ TEST_F(SqliteTableTest, FileThatIsNoDatabaseIsRefused)
     const std::string junk = dir + "/junk.db3";
     std::ofstream(junk) << std::string(4096, 'x');
     TSqliteTable cust("TCust");
-    configure(cust, junk, "cust");
+    LedgerDataSets::SetUpTable(cust, "cust");
+    cust.SetFileName(junk);
     EXPECT_EQ(errorOf([&] { cust.Open(); }), "TCust : SQLITE_NOTADB - file is not a database");
     EXPECT_EQ(cust.Handle(), nullptr);
 }
@@ -167,7 +170,8 @@ TEST_F(SqliteTableTest, EmptySqlSelectsTheWholeTable)
 {
     exec("INSERT INTO stock VALUES (1, 'Bolt', 1.5, 'B-1');");
     TSqliteTable stockTable("TStock");
-    configure(stockTable, path, "stock");
+    LedgerDataSets::SetUpTable(stockTable, "stock");
+    stockTable.SetFileName(path);
     stockTable.SetSQL("");
     stockTable.Open();
     EXPECT_EQ(stockTable.RecordCount(), 1);
@@ -179,7 +183,8 @@ TEST_F(SqliteTableTest, ColumnKindsComeFromDeclaredTypes)
     exec("CREATE TABLE kinds (ID INTEGER, a int, b VARCHAR(20), c varchar(8192), d DATE, e FLOAT, f NUMERIC(10,2),"
          " g TEXT, h, i INTEGER PRIMARY KEY, j BIGINT, k DATETIME);");
     TSqliteTable kinds("TKinds");
-    configure(kinds, path, "kinds");
+    LedgerDataSets::SetUpTable(kinds, "kinds");
+    kinds.SetFileName(path);
     kinds.Open();
     struct {
         const char* column;
@@ -239,11 +244,11 @@ TEST_F(SqliteTableTest, KeyNumbersComeFromTheWholeTableAndAreGivenBack)
     openStock();
     EXPECT_EQ(stock().NextKey(), 8);
     stock().Append();
-    EXPECT_EQ(ledger->TStockID.AsString(), "8");
+    EXPECT_EQ(dataSets->TStockID.AsString(), "8");
     stock().Cancel();  // cancel gives the number back
     stock().Append();
-    EXPECT_EQ(ledger->TStockID.AsString(), "8");
-    ledger->TStockitem.SetAsString("new");
+    EXPECT_EQ(dataSets->TStockID.AsString(), "8");
+    dataSets->TStockitem.SetAsString("new");
     stock().Post();
     EXPECT_EQ(stock().NextKey(), 9);
     stock().MoveTo(1);  // key 3: not next - 1, nothing given back
@@ -253,7 +258,7 @@ TEST_F(SqliteTableTest, KeyNumbersComeFromTheWholeTableAndAreGivenBack)
     stock().Delete();
     EXPECT_EQ(stock().NextKey(), 8);
     stock().Append();
-    EXPECT_EQ(ledger->TStockID.AsString(), "8");
+    EXPECT_EQ(dataSets->TStockID.AsString(), "8");
 }
 
 struct NextKeyCase {
@@ -279,7 +284,8 @@ TEST_F(SqliteTableTest, NextKeyIsOneMoreThanTheLargestKeyInTheFile)
             if (*c.rows)
                 exec(std::string("INSERT INTO stock (ID, item) VALUES ") + c.rows + ";");
             TSqliteTable table("TStock");
-            configure(table, path, "stock");
+            LedgerDataSets::SetUpTable(table, "stock");
+            table.SetFileName(path);
             table.SetSQL(sql);
             table.Open();
             EXPECT_EQ(table.NextKey(), c.nextKey) << c.name << " / " << sql;
@@ -294,8 +300,8 @@ TEST_F(SqliteTableTest, DeletingTheHighestKeyThenAppendingWritesDeletionFirstInO
     stock().Last();
     stock().Delete();
     stock().Append();
-    EXPECT_EQ(ledger->TStockID.AsString(), "3");
-    ledger->TStockitem.SetAsString("replacement");
+    EXPECT_EQ(dataSets->TStockID.AsString(), "3");
+    dataSets->TStockitem.SetAsString("replacement");
     log.clear();
     ASSERT_TRUE(stock().ApplyUpdates()) << stock().LastError();
     EXPECT_EQ(log.kinds(), (std::vector<std::string>{"BEGIN", "DELETE", "INSERT", "COMMIT"}));
@@ -308,15 +314,15 @@ TEST_F(SqliteTableTest, NoNewRowIsNumberedPast32Bits)
     exec("INSERT INTO stock VALUES (5, 'a', 1, 'A'), (2147483646, 'b', 2, 'B');");
     openStock();
     stock().Append();
-    EXPECT_EQ(ledger->TStockID.AsString(), "2147483647");
-    ledger->TStockitem.SetAsString("last");
+    EXPECT_EQ(dataSets->TStockID.AsString(), "2147483647");
+    dataSets->TStockitem.SetAsString("last");
     stock().Post();
     const std::string refused = "TStock : no number is left for a new row: the largest ID is 2147483647";
     for (auto newRow : {&TDataSet::Append, &TDataSet::Insert}) {
         EXPECT_EQ(errorOf([&] { (stock().*newRow)(); }), refused);
         EXPECT_EQ(stock().State(), TDataSetState::dsBrowse);
         EXPECT_EQ(stock().RecordCount(), 3);
-        EXPECT_EQ(ledger->TStockID.AsString(), "2147483647");
+        EXPECT_EQ(dataSets->TStockID.AsString(), "2147483647");
         EXPECT_EQ(stock().PendingInsertions(), 1u);
     }
     ASSERT_TRUE(stock().ApplyUpdates()) << stock().LastError();
@@ -327,18 +333,18 @@ TEST_F(SqliteTableTest, NoNewRowIsNumberedPast32Bits)
     stock().Last();
     stock().Delete();  // the largest key gives its number back
     stock().Append();
-    EXPECT_EQ(ledger->TStockID.AsString(), "2147483647");
+    EXPECT_EQ(dataSets->TStockID.AsString(), "2147483647");
     stock().Cancel();
 
     // An edit of an empty sales list appends a row, and is refused the same way.
     exec("INSERT INTO cust (ID, CustName) VALUES (1, 'Ann'), (2, 'Bob');"
          "INSERT INTO sales (itemNum, ID, custID) VALUES ('X', 2147483647, 2);");
-    ledger->TCust.Open();
-    ledger->TSales.Open();
-    ASSERT_EQ(ledger->TSales.RecordCount(), 0);
-    EXPECT_EQ(errorOf([&] { ledger->TSales.Edit(); }),
+    dataSets->TCust.Open();
+    dataSets->TSales.Open();
+    ASSERT_EQ(dataSets->TSales.RecordCount(), 0);
+    EXPECT_EQ(errorOf([&] { dataSets->TSales.Edit(); }),
               "TSales : no number is left for a new row: the largest ID is 2147483647");
-    EXPECT_EQ(ledger->TSales.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(dataSets->TSales.State(), TDataSetState::dsBrowse);
     EXPECT_EQ(scalar("SELECT max(ID) FROM stock"), "2147483647");
 }
 
@@ -349,10 +355,10 @@ TEST_F(SqliteTableTest, RowChangedAndPostedTwiceIsOneUpdateOfEveryColumn)
     insertStock(1, 2);
     openStock();
     stock().Edit();
-    ledger->TStockitem.SetAsString("first");
+    dataSets->TStockitem.SetAsString("first");
     stock().Post();
     stock().Edit();
-    ledger->TStockprice.SetAsFloat(9.75);
+    dataSets->TStockprice.SetAsFloat(9.75);
     stock().Post();
     EXPECT_EQ(stock().PendingUpdates(), 1u);
     log.clear();
@@ -369,7 +375,7 @@ TEST_F(SqliteTableTest, RowChangedPostedAndDeletedIsOneDeletion)
     insertStock(1, 2);
     openStock();
     stock().Edit();
-    ledger->TStockitem.SetAsString("changed");
+    dataSets->TStockitem.SetAsString("changed");
     stock().Post();
     stock().Delete();
     EXPECT_EQ(stock().PendingUpdates(), 0u);
@@ -385,10 +391,10 @@ TEST_F(SqliteTableTest, NewRowPostedThenDeletedWritesNothing)
     insertStock(1, 1);
     openStock();
     stock().Append();
-    ledger->TStockitem.SetAsString("gone");
+    dataSets->TStockitem.SetAsString("gone");
     stock().Post();
     stock().Edit();
-    ledger->TStockitem.SetAsString("again");
+    dataSets->TStockitem.SetAsString("again");
     stock().Post();  // still one pending insertion
     EXPECT_EQ(stock().PendingInsertions(), 1u);
     EXPECT_EQ(stock().PendingUpdates(), 0u);
@@ -405,10 +411,10 @@ TEST_F(SqliteTableTest, WrittenRowChangedAgainIsUpdatedByItsNewKey)
     insertStock(1, 1);
     openStock();
     stock().Append();
-    ledger->TStockitem.SetAsString("one");
+    dataSets->TStockitem.SetAsString("one");
     ASSERT_TRUE(stock().ApplyUpdates());
     stock().Edit();
-    ledger->TStockitem.SetAsString("two");
+    dataSets->TStockitem.SetAsString("two");
     ASSERT_TRUE(stock().ApplyUpdates());
     stock().Delete();
     ASSERT_TRUE(stock().ApplyUpdates());
@@ -420,7 +426,7 @@ TEST_F(SqliteTableTest, EditedKeyStillFindsItsRow)
     insertStock(1, 2);
     openStock();
     stock().Edit();
-    ledger->TStockID.SetAsInteger(10);
+    dataSets->TStockID.SetAsInteger(10);
     ASSERT_TRUE(stock().ApplyUpdates()) << stock().LastError();
     EXPECT_EQ(query("SELECT ID, item FROM stock ORDER BY ID"), (Rows{{"2", "item 2"}, {"10", "item 1"}}));
     stock().Delete();  // the file holds it under 10 now
@@ -435,7 +441,8 @@ TEST_F(SqliteTableTest, KeyIsLookedForAsItWasStored)
 {
     exec("CREATE TABLE things (ID, name VARCHAR(20)); INSERT INTO things VALUES (5, 'five'), (6.5, 'six'), ('x7', 'seven');");
     TSqliteTable things("TThings");
-    configure(things, path, "things");
+    LedgerDataSets::SetUpTable(things, "things");
+    things.SetFileName(path);
     things.Open();
     ASSERT_EQ(things.FieldByName("ID")->DataType(), TFieldType::ftString);
     for (int row = 0; row < 3; ++row) {
@@ -475,8 +482,8 @@ TEST_F(SqliteTableTest, QuotesAndSqlLookingTextsRoundTrip)
     openStock();
     for (const auto& text : texts) {
         stock().Append();
-        ledger->TStockitem.SetAsString(text);
-        ledger->TStockitemNum.SetAsString(text);
+        dataSets->TStockitem.SetAsString(text);
+        dataSets->TStockitemNum.SetAsString(text);
         stock().Post();
     }
     ASSERT_TRUE(stock().ApplyUpdates()) << stock().LastError();
@@ -487,7 +494,7 @@ TEST_F(SqliteTableTest, QuotesAndSqlLookingTextsRoundTrip)
     stock().Close();
     stock().Open();
     EXPECT_TRUE(stock().Locate("itemNum", "x'); drop", loCaseInsensitive | loPartialKey));
-    EXPECT_EQ(ledger->TStockitem.AsString(), texts[1]);
+    EXPECT_EQ(dataSets->TStockitem.AsString(), texts[1]);
 }
 
 TEST_F(SqliteTableTest, ExtraColumnsAreWrittenBackAndNullOnInsertion)
@@ -498,14 +505,14 @@ TEST_F(SqliteTableTest, ExtraColumnsAreWrittenBackAndNullOnInsertion)
     EXPECT_EQ(stock().ColumnCount(), 6);
     EXPECT_EQ(stock().Fields().size(), 4u);
     stock().Edit();
-    ledger->TStockitem.SetAsString("Bolt M6");
+    dataSets->TStockitem.SetAsString("Bolt M6");
     stock().Post();
     stock().Next();
     stock().Edit();
-    ledger->TStockprice.SetAsFloat(0.75);
+    dataSets->TStockprice.SetAsFloat(0.75);
     stock().Post();
     stock().Append();
-    ledger->TStockitem.SetAsString("Rivet");
+    dataSets->TStockitem.SetAsString("Rivet");
     ASSERT_TRUE(stock().ApplyUpdates()) << stock().LastError();
     EXPECT_EQ(query("SELECT ID, item, supplier, weight, typeof(weight) FROM stock ORDER BY ID"),
               (Rows{{"1", "Bolt M6", "Acme", "2.5kg", "text"},
@@ -523,11 +530,11 @@ TEST_F(BatchTest, FourHundredAndOneChangesAreTwoTransactionsAndAFailureKeepsTheR
     openStock();
     stock().Delete();  // key 1
     stock().Edit();    // key 2
-    ledger->TStockitem.SetAsString("updated");
+    dataSets->TStockitem.SetAsString("updated");
     stock().Post();
     for (int i = 0; i < 399; ++i) {  // keys 3..401
         stock().Append();
-        ledger->TStockitem.SetAsString("new " + std::to_string(i));
+        dataSets->TStockitem.SetAsString("new " + std::to_string(i));
     }
     stock().Post();
     ASSERT_EQ(stock().PendingDeletions() + stock().PendingUpdates() + stock().PendingInsertions(), 401u);
@@ -569,7 +576,7 @@ TEST_F(BatchTest, RowsDeletedFromThePendingListsAreNoStatements)
     openStock();
     for (int i = 0; i < 402; ++i) {
         stock().Append();
-        ledger->TStockitem.SetAsString("row " + std::to_string(i));
+        dataSets->TStockitem.SetAsString("row " + std::to_string(i));
     }
     stock().Delete();  // the new row, never posted
     stock().Delete();  // the 401st posted row: its slot in the insertions is left empty
@@ -588,10 +595,10 @@ TEST_F(BatchTest, FailureInTheFirstBatchKeepsEverythingPendingInOrder)
     openStock();
     stock().Delete();
     stock().Edit();
-    ledger->TStockitem.SetAsString("changed");
+    dataSets->TStockitem.SetAsString("changed");
     stock().Post();
     stock().Append();
-    ledger->TStockitem.SetAsString("new");
+    dataSets->TStockitem.SetAsString("new");
     stock().Post();
     exec("CREATE TRIGGER refuse BEFORE UPDATE ON stock BEGIN SELECT RAISE(ABORT, 'no updates'); END;");
     EXPECT_FALSE(stock().ApplyUpdates());
@@ -613,7 +620,7 @@ TEST_F(BatchTest, LockedFileFailsWithBusyAndKeepsTheChanges)
     openStock();
     stock().SetBusyTimeout(50);
     stock().Edit();
-    ledger->TStockitem.SetAsString("while locked");
+    dataSets->TStockitem.SetAsString("while locked");
     stock().Post();
     exec("BEGIN EXCLUSIVE;");
     EXPECT_FALSE(stock().ApplyUpdates());
@@ -632,7 +639,7 @@ TEST_F(BatchTest, MissingTableAtWriteTimeIsReportedAndKept)
     insertStock(1, 1);
     openStock();
     stock().Edit();
-    ledger->TStockitem.SetAsString("x");
+    dataSets->TStockitem.SetAsString("x");
     stock().Post();
     exec("ALTER TABLE stock RENAME TO stock_old;");
     EXPECT_FALSE(stock().ApplyUpdates());
@@ -646,14 +653,14 @@ TEST_F(BatchTest, ClosingWritesAndThenDropsWhatFailed)
     insertStock(1, 1);
     openStock();
     stock().Edit();
-    ledger->TStockitem.SetAsString("still editing");  // not posted: closing posts it
+    dataSets->TStockitem.SetAsString("still editing");  // not posted: closing posts it
     stock().Close();
     EXPECT_EQ(scalar("SELECT item FROM stock"), "still editing");
 
     stock().Open();
     stock().SetBusyTimeout(50);
     stock().Edit();
-    ledger->TStockitem.SetAsString("lost");
+    dataSets->TStockitem.SetAsString("lost");
     exec("BEGIN EXCLUSIVE;");
     EXPECT_NO_THROW(stock().Close());
     exec("COMMIT;");
@@ -668,7 +675,7 @@ TEST_F(BatchTest, SaveOnCloseOffWritesNothing)
     openStock();
     stock().SetSaveOnClose(false);
     stock().Edit();
-    ledger->TStockitem.SetAsString("x");
+    dataSets->TStockitem.SetAsString("x");
     stock().Post();
     log.clear();
     stock().Close();

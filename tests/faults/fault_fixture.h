@@ -22,12 +22,12 @@ protected:
     void SetUp() override
     {
         makeLedger(path, kLedgerRows);
-        ledger = std::make_unique<Ledger>(path);
-        ledger->open();
-        ledger->setBusyTimeout(kShortWaitMs);
+        dataSets = std::make_unique<LedgerDataSets>(path);
+        dataSets->OpenDataSets();
+        setBusyTimeout(*dataSets, kShortWaitMs);
     }
 
     TempDir dir;
     std::string path = dir.file("ov.db3");
-    std::unique_ptr<Ledger> ledger;
+    std::unique_ptr<LedgerDataSets> dataSets;
 };

@@ -83,9 +83,9 @@ TEST_P(BadFile, OpeningToldAndFileUntouched)
         return;
     const std::string bytes = fileBytes(path);
     {
-        Ledger l(path);
+        LedgerDataSets l(path);
         try {
-            l.open();
+            l.OpenDataSets();
             ADD_FAILURE() << "opening a bad file succeeded";
         } catch (const EDatabaseError& e) {
             EXPECT_EQ(std::string(e.what()), GetParam().message);
@@ -110,7 +110,7 @@ TEST(DamagedFile, UndamagedTableStillWorks)
     corruptPage2(path);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     {
-        Ledger l(path);
+        LedgerDataSets l(path);
         l.TStock.Open();
         EXPECT_EQ(l.TStock.FieldByName("itemNum")->AsString(), "AB-10");
         appendStock(l.TStock, "Sprocket", 4.5, "KL-60");
@@ -156,9 +156,9 @@ TEST_P(MovedFile, ToldThenWrittenToTheFileAtThePath)
     const MovedFileCase& c = GetParam();
     makeLedger(path, kLedgerRows);
     Sql(path).rows(std::string("PRAGMA journal_mode=") + c.journalMode);
-    Ledger l(path);
-    l.open();
-    l.setBusyTimeout(kShortWaitMs);
+    LedgerDataSets l(path);
+    l.OpenDataSets();
+    setBusyTimeout(l, kShortWaitMs);
     // Written before the file goes: in WAL mode its frames wait in the -wal file, which stays at the path.
     renameCustomer(l.TCust, "Ann", "Ann A");
     ASSERT_TRUE(l.TCust.ApplyUpdates()) << l.TCust.LastError();

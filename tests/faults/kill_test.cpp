@@ -50,7 +50,7 @@ struct Writer {
             close(fds[0]);
             int rc = 3;
             try {
-                Ledger l(path);
+                LedgerDataSets l(path);
                 l.TStock.Open();
                 for (int i = 0; i < kRows; ++i)
                     appendStock(l.TStock, "Item " + std::to_string(i), i * 0.25, "K-" + std::to_string(i));
@@ -149,7 +149,7 @@ TEST_P(KilledWrite, FileHoldsWholeTransactionsOnly)
         if (written > 0 && written < kRows)
             ++partial;
 
-        Ledger l(path);
+        LedgerDataSets l(path);
         l.TStock.Open();
         EXPECT_EQ(l.TStock.RecordCount(), kBaseRows + written);
         EXPECT_EQ(l.TStock.NextKey(), kBaseRows + written + 1);

@@ -1,4 +1,4 @@
-// The program's data sets over a test file, and the plain-SQL side that checks what the file holds.
+// The fault tests' helpers around the program's data sets, and the plain-SQL side that checks a file.
 #include "ledger.h"
 
 #include <sqlite3.h>
@@ -16,71 +16,11 @@ std::runtime_error sqlError(sqlite3* db, const std::string& what)
     return std::runtime_error(what + ": " + sqlite3_errmsg(db));
 }
 
-void setTable(TSqliteTable& t, const std::string& path, const std::string& table)
-{
-    t.SetFileName(path);
-    t.SetTableName(table);
-    t.SetSQL("Select * from " + table + ";");
-    t.SetPrimaryKey("ID");
-    t.SetAutoIncrementKey(true);
-    t.SetSaveOnClose(true);
-    t.SetSaveOnRefetch(true);
-}
-
 } // namespace
 
-Ledger::Ledger(const std::string& path)
+void setBusyTimeout(LedgerDataSets& dataSets, int ms)
 {
-    setTable(TCust, path, "cust");
-    setTable(TSales, path, "sales");
-    setTable(TStock, path, "stock");
-    TSales.SetMasterSource(&dsCust);
-    TSales.SetMasterFields("ID");
-    TSales.SetIndexFieldNames("CustID");
-
-    auto add = [this](TField* f) { m_fields.emplace_back(f); };
-    add(new TAutoIncField(&TCust, "TCustID", "ID"));
-    add(new TStringField(&TCust, "TCustCustName", "CustName"));
-    add(new TStringField(&TCust, "TCustAddr", "Addr"));
-    add(new TStringField(&TCust, "TCustSuburb", "Suburb"));
-    add(new TStringField(&TCust, "TCustpostCode", "postCode"));
-    add(new TStringField(&TCust, "TCustcustState", "custState"));
-
-    add(new TStringField(&TSales, "TSalesitemNum", "itemNum"));
-    add(new TAutoIncField(&TSales, "TSalesID", "ID"));
-    add(new TLongintField(&TSales, "TSalescustID", "custID"));
-    add(new TDateField(&TSales, "TSalessaleDate", "saleDate"));
-    add(new TDateField(&TSales, "TSalesshipDate", "shipDate"));
-    add(new TStringField(&TSales, "TSalesitem", "item"));
-    add(new TFloatField(&TSales, "TSalesprice", "price"));
-
-    add(new TAutoIncField(&TStock, "TStockID", "ID"));
-    add(new TStringField(&TStock, "TStockitem", "item"));
-    add(new TFloatField(&TStock, "TStockprice", "price"));
-    add(new TStringField(&TStock, "TStockitemNum", "itemNum"));
-    for (auto& f : m_fields) {
-        if (f->DataType() == TFieldType::ftFloat)
-            f->SetCurrency(true);
-    }
-}
-
-Ledger::~Ledger()
-{
-    TCust.Close();
-    TSales.Close();
-    TStock.Close();
-}
-
-void Ledger::open()
-{
-    TCust.Open();
-    TSales.Open();
-    TStock.Open();
-}
-
-void Ledger::setBusyTimeout(int ms)
-{
-    for (TSqliteTable* t : {&TCust, &TSales, &TStock})
+    for (TSqliteTable* t : dataSets.TableDataSets())
         t->SetBusyTimeout(ms);
 }
 

@@ -1,5 +1,4 @@
-// The program's three table data sets with their fields and link, and plain-SQL helpers to check a file.
-// Shared by the fault tests and the fuzz target.
+// Helpers of the fault tests around the program's data sets, and plain-SQL helpers to check a file.
 #pragma once
 
 #include <filesystem>
@@ -8,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "datasource.h"
-#include "field.h"
-#include "sqlitetable.h"
+#include "ledgerdatasets.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -24,29 +21,8 @@ inline constexpr const char* kLedgerSchema =
     " item VARCHAR(8192), price FLOAT);"
     "CREATE TABLE stock (ID INTEGER, item VARCHAR(8192), price FLOAT, itemNum VARCHAR(8192));";
 
-// TCust, TSales (following TCust through dsCust) and TStock, set as the main window sets them.
-class Ledger {
-public:
-    explicit Ledger(const std::string& path);
-    ~Ledger();   // closes in component order; SaveOnClose applies, as at exit
-    Ledger(const Ledger&) = delete;
-    Ledger& operator=(const Ledger&) = delete;
-
-    // Opens TCust, TSales, TStock in that order and stops at the first failure, as start-up does.
-    void open();
-    // Each data set waits at most `ms` for a lock, so a test of a held lock fails fast.
-    void setBusyTimeout(int ms);
-
-    TSqliteTable TCust{"TCust"};
-    TSqliteTable TSales{"TSales"};
-    TSqliteTable TStock{"TStock"};
-    TDataSource dsCust{&TCust};
-    TDataSource dsSales{&TSales};
-    TDataSource dsStock{&TStock};
-
-private:
-    std::vector<std::unique_ptr<TField>> m_fields;
-};
+// Each of the program's data sets waits at most `ms` for a lock, so a test of a held lock fails fast.
+void setBusyTimeout(LedgerDataSets& dataSets, int ms);
 
 // Appends a sale for the current customer and posts it.
 void appendSale(TSqliteTable& sales, const std::string& itemNum, double price);

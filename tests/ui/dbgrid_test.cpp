@@ -40,7 +40,7 @@ protected:
         auto* layout = new QVBoxLayout(&form);
         grid = new TDBGrid(&form);
         grid->SetColumns(kSalesColumns);
-        grid->SetDataSource(&ledger->dsSales);
+        grid->SetDataSource(&dataSets->dsSales);
         other = new QLineEdit(&form);
         layout->addWidget(grid);
         layout->addWidget(other);
@@ -69,7 +69,7 @@ protected:
         ProcessEvents();
     }
 
-    TDataSet& sales() { return ledger->TSales; }
+    TDataSet& sales() { return dataSets->TSales; }
 
     // Clicks the item-number cell of the first row, then the button its editor shows, which runs `handler`.
     void clickEllipsis(std::function<void()> handler)
@@ -176,9 +176,9 @@ TEST_F(DBGridTest, MovingToAnotherRowPostsTheChangedRow)
     QTest::keyClick(grid, Qt::Key_Down);
     EXPECT_EQ(sales().State(), TDataSetState::dsBrowse);
     EXPECT_EQ(sales().CurrentRow(), 1);
-    EXPECT_EQ(ledger->TSales.PendingUpdates(), 1u);
+    EXPECT_EQ(dataSets->TSales.PendingUpdates(), 1u);
     EXPECT_EQ(shown(0, 2), QStringLiteral("$4.50"));
-    ASSERT_TRUE(ledger->TSales.ApplyUpdates());
+    ASSERT_TRUE(dataSets->TSales.ApplyUpdates());
     EXPECT_EQ(scalar("SELECT price FROM sales WHERE ID = 1"), "4.5");
 }
 

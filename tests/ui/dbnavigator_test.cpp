@@ -25,11 +25,11 @@ protected:
              "INSERT INTO stock VALUES (3, 'Gizmo', 8, 'Z-3');");
         navigator = new TDBNavigator(&form);
         navigator->setGeometry(10, 10, 241, 25);
-        navigator->SetDataSource(&ledger->dsStock);
+        navigator->SetDataSource(&dataSets->dsStock);
         edit = new TDBEdit(&form);
         edit->setGeometry(10, 50, 181, 23);
         edit->SetDataField(QStringLiteral("item"));
-        edit->SetDataSource(&ledger->dsStock);
+        edit->SetDataSource(&dataSets->dsStock);
         form.resize(300, 100);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -46,7 +46,7 @@ protected:
         return flags;
     }
 
-    TDataSet& stock() { return ledger->TStock; }
+    TDataSet& stock() { return dataSets->TStock; }
 
     QWidget form;
     TDBNavigator* navigator = nullptr;
@@ -191,7 +191,7 @@ TEST_F(DBNavigatorTest, AFailingPostIsReportedAndTheRowStaysInEdit)
     open();
     TDBEdit price(&form);
     price.SetDataField(QStringLiteral("price"));
-    price.SetDataSource(&ledger->dsStock);
+    price.SetDataSource(&dataSets->dsStock);
     price.show();
     price.setFocus();
     price.selectAll();

@@ -15,46 +15,20 @@ const char* const kSchema =
     " item VARCHAR(8192), price FLOAT);"
     "CREATE TABLE stock (ID INTEGER, item VARCHAR(8192), price FLOAT, itemNum VARCHAR(8192));";
 
-void configure(TSqliteTable& table, const std::string& path, const std::string& name)
-{
-    table.SetFileName(path);
-    table.SetTableName(name);
-    table.SetSQL("Select * from " + name + ";");
-    table.SetPrimaryKey("ID");
-    table.SetAutoIncrementKey(true);
-    table.SetSaveOnClose(true);
-    table.SetSaveOnRefetch(true);
-}
-
 } // namespace
-
-UiLedger::UiLedger(const std::string& path)
-{
-    configure(TSales, path, "sales");
-    configure(TStock, path, "stock");
-    dsSales.SetDataSet(&TSales);
-    dsStock.SetDataSet(&TStock);
-    TSalesprice.SetCurrency(true);
-    TStockprice.SetCurrency(true);
-}
-
-UiLedger::~UiLedger()
-{
-    TSales.Close();
-    TStock.Close();
-}
 
 void UiTest::SetUp()
 {
     ASSERT_TRUE(dir.isValid());
     path = dir.filePath(QStringLiteral("ov.db3")).toStdString();
     exec(kSchema);
-    ledger = std::make_unique<UiLedger>(path);
+    dataSets = std::make_unique<LedgerDataSets>(path);
+    dataSets->TSales.SetMasterSource(nullptr);
 }
 
 void UiTest::TearDown()
 {
-    ledger.reset();
+    dataSets.reset();
 }
 
 void UiTest::exec(const std::string& sql)
@@ -85,8 +59,8 @@ std::optional<std::string> UiTest::scalar(const std::string& sql)
 
 void UiTest::open()
 {
-    ledger->TSales.Open();
-    ledger->TStock.Open();
+    dataSets->TSales.Open();
+    dataSets->TStock.Open();
 }
 
 std::shared_ptr<ModalAnswer> AnswerNextBox(QMessageBox::StandardButton button)

@@ -11,32 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "datasource.h"
-#include "sqlitetable.h"
-
-// The stock and sales tables with the program's settings and persistent fields; prices are currency.
-struct UiLedger {
-    explicit UiLedger(const std::string& path);
-    ~UiLedger();
-
-    TSqliteTable TSales{"TSales"};
-    TSqliteTable TStock{"TStock"};
-    TDataSource dsSales;
-    TDataSource dsStock;
-
-    TStringField TSalesitemNum{&TSales, "TSalesitemNum", "itemNum"};
-    TAutoIncField TSalesID{&TSales, "TSalesID", "ID"};
-    TLongintField TSalescustID{&TSales, "TSalescustID", "custID"};
-    TDateField TSalessaleDate{&TSales, "TSalessaleDate", "saleDate"};
-    TDateField TSalesshipDate{&TSales, "TSalesshipDate", "shipDate"};
-    TStringField TSalesitem{&TSales, "TSalesitem", "item"};
-    TFloatField TSalesprice{&TSales, "TSalesprice", "price"};
-
-    TAutoIncField TStockID{&TStock, "TStockID", "ID"};
-    TStringField TStockitem{&TStock, "TStockitem", "item"};
-    TFloatField TStockprice{&TStock, "TStockprice", "price"};
-    TStringField TStockitemNum{&TStock, "TStockitemNum", "itemNum"};
-};
+#include "ledgerdatasets.h"
 
 class UiTest : public ::testing::Test {
 protected:
@@ -46,12 +21,13 @@ protected:
     void exec(const std::string& sql);
     // The one value a query gives, nullopt for NULL.
     std::optional<std::string> scalar(const std::string& sql);
-    // Opens both data sets on the rows added so far.
+    // Opens the sales and the stock on the rows added so far.
     void open();
 
     QTemporaryDir dir;
     std::string path;
-    std::unique_ptr<UiLedger> ledger;
+    // The program's data sets; the sales stand alone here, not following the customers.
+    std::unique_ptr<LedgerDataSets> dataSets;
 };
 
 // Answers the next modal message box once it shows, by pressing `button` (or Escape when NoButton),
