@@ -49,7 +49,7 @@ protected:
     void start()
     {
         ledger.exec("DELETE FROM writes;");
-        TfMain::SetExecutablePath(ledger.exePath());
+        TfMain::SetExecutablePath(QString::fromStdString(ledger.exePath()));
         window = std::make_unique<TfMain>();
         custDlg = new TcustDlg;
         searchDlg = new TsearchDlg;
@@ -86,7 +86,7 @@ protected:
     {
         whileShown(*custDlg, [this] { window->btnSelCustClick(); return 0; }, [act] { act(*custDlg); });
     }
-    std::vector<std::vector<std::string>> writes() const
+    Rows writes() const
     {
         return ledger.rows("SELECT what FROM writes ORDER BY n");
     }
@@ -97,28 +97,27 @@ protected:
             ledger.rows("SELECT ID, custID, itemNum, item, price, saleDate, shipDate FROM sales ORDER BY ID");
         for (const auto& row : rows) {
             for (const auto& value : row)
-                all += value + "|";
+                all += value.value_or("NULL") + "|";
             all += "\n";
         }
         return all;
     }
 
     // An unexpected box is answered too, so a failing case fails instead of waiting for a person.
-    MessageBoxAnswerer anyBox;
+    ModalAnswers anyBox{ModalAnswers::Beyond::PressDefault};
     TempLedger ledger;
-    LedgerFile file{ledger.dbPath().toStdString()};
     std::unique_ptr<TfMain> window;
 };
 
-void addStandardStock(const LedgerFile& file)
+void addStandardStock(const TempLedger& ledger)
 {
-    file.addStock({{"AB-10", "Widget", "12.5"}, {"CD-20", "Sprocket", "20"}});
+    addStock(ledger, {{"AB-10", "Widget", "12.5"}, {"CD-20", "Sprocket", "20"}});
 }
 
 TEST_F(ChooseTest, FirstItemOfACustomerWithoutSalesIsAppendedAndSavedForThatCustomer)
 {
-    file.addCustomers({"Ann", "Bob"});
-    addStandardStock(file);
+    addCustomers(ledger, {"Ann", "Bob"});
+    addStandardStock(ledger);
     start();
     window->TCust.MoveTo(1);
     ASSERT_TRUE(window->TSales.IsEmpty());
@@ -139,9 +138,9 @@ TEST_F(ChooseTest, FirstItemOfACustomerWithoutSalesIsAppendedAndSavedForThatCust
 // reached until "Add Sale" was pressed.
 TEST_F(ChooseTest, FirstSaleOfACustomerIsEnteredThroughTheItemNumberButton)
 {
-    file.addCustomers({"Ann", "Bob"});
-    addStandardStock(file);
-    file.addSale(1, 1, "AB-10", "Widget", "12.5");
+    addCustomers(ledger, {"Ann", "Bob"});
+    addStandardStock(ledger);
+    addSale(ledger, 1, 1, "AB-10", "Widget", "12.5");
     start();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -161,7 +160,7 @@ TEST_F(ChooseTest, FirstSaleOfACustomerIsEnteredThroughTheItemNumberButton)
     QTest::mouseClick(window->ui->btnSaveEntry, Qt::LeftButton);
     EXPECT_EQ(sales(), "1|1|AB-10|Widget|12.5|NULL|NULL|\n"
                        "2|2|CD-20|Sprocket|20.0|NULL|NULL|\n");
-    EXPECT_EQ(writes(), (std::vector<std::vector<std::string>>{{"insert sales 2"}}));
+    EXPECT_EQ(writes(), (Rows{{"insert sales 2"}}));
 }
 
 // The main window used to be placed by its client area, so its frame sat low; a dialog's first
@@ -172,8 +171,8 @@ TEST_F(ChooseTest, EachWindowOpensWithItsFrameCentredOnTheScreen)
         const char* name;
         std::function<QRect()> open;   // the frame while the window shows
     };
-    file.addCustomers({"Ann"});
-    addStandardStock(file);
+    addCustomers(ledger, {"Ann"});
+    addStandardStock(ledger);
     start();
     const Case cases[] = {
         {"main window",
@@ -214,9 +213,9 @@ TEST_F(ChooseTest, EachWindowOpensWithItsFrameCentredOnTheScreen)
 
 TEST_F(ChooseTest, ItemChosenRightAfterAddSaleFillsTheAppendedRow)
 {
-    file.addCustomers({"Ann"});
-    addStandardStock(file);
-    file.addSale(1, 1, "CD-20", "Sprocket", "20", "40066", "40067");
+    addCustomers(ledger, {"Ann"});
+    addStandardStock(ledger);
+    addSale(ledger, 1, 1, "CD-20", "Sprocket", "20", "40066", "40067");
     start();
     window->btnAddSaleClick();
     chooseItem([](TsearchDlg& d) { searchAndOk(d, "ab"); });
@@ -230,22 +229,22 @@ TEST_F(ChooseTest, ItemChosenRightAfterAddSaleFillsTheAppendedRow)
 
 TEST_F(ChooseTest, ItemChosenOverASavedSaleIsWrittenAsAnUpdateKeepingTheDates)
 {
-    file.addCustomers({"Ann"});
-    addStandardStock(file);
-    file.addSale(1, 1, "OLD-1", "Old thing", "1.5", "40066", "40067");
+    addCustomers(ledger, {"Ann"});
+    addStandardStock(ledger);
+    addSale(ledger, 1, 1, "OLD-1", "Old thing", "1.5", "40066", "40067");
     start();
     chooseItem([](TsearchDlg& d) { searchAndOk(d, "AB"); });
     EXPECT_EQ(window->TSales.State(), TDataSetState::dsEdit);
 
     window->btnSaveEntryClick();
     EXPECT_EQ(sales(), "1|1|AB-10|Widget|12.5|40066|40067|\n");
-    EXPECT_EQ(writes(), (std::vector<std::vector<std::string>>{{"update sales 1"}}));
+    EXPECT_EQ(writes(), (Rows{{"update sales 1"}}));
 }
 
 TEST_F(ChooseTest, SecondChoiceBeforePostingOverwritesTheFirstInTheSameRow)
 {
-    file.addCustomers({"Ann"});
-    addStandardStock(file);
+    addCustomers(ledger, {"Ann"});
+    addStandardStock(ledger);
     start();
     chooseItem([](TsearchDlg& d) { searchAndOk(d, "ab"); });
     chooseItem([](TsearchDlg& d) { searchAndOk(d, "cd"); });
@@ -263,11 +262,11 @@ TEST_F(ChooseTest, StockPriceIsCopiedAsANumber)
         {nullptr, 0.0, "0.0"},
         {"abc", 0.0, "0.0"},
     };
-    file.addCustomers({"Ann", "Bob", "Cy"});
+    addCustomers(ledger, {"Ann", "Bob", "Cy"});
     for (int i = 0; i < 3; ++i)
-        file.exec("INSERT INTO stock (ID, item, price, itemNum) VALUES (?, 'Part', ?, ?)",
-                  {std::to_string(i + 1), cases[i].stored ? Value(cases[i].stored) : std::nullopt,
-                   "P-" + std::to_string(i + 1)});
+        ledger.exec("INSERT INTO stock (ID, item, price, itemNum) VALUES (?, 'Part', ?, ?)",
+                    {std::to_string(i + 1), cases[i].stored ? Value(cases[i].stored) : std::nullopt,
+                     "P-" + std::to_string(i + 1)});
     start();
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(cases[i].stored ? cases[i].stored : "NULL");
@@ -282,7 +281,7 @@ TEST_F(ChooseTest, StockPriceIsCopiedAsANumber)
 
 TEST_F(ChooseTest, EmptyStockTableGivesAnEmptyItemAtPriceZero)
 {
-    file.addCustomers({"Ann"});
+    addCustomers(ledger, {"Ann"});
     start();
     chooseItem([](TsearchDlg& d) { d.ui->okBtn->click(); });
     EXPECT_EQ(window->TSales.State(), TDataSetState::dsInsert);
@@ -295,8 +294,8 @@ TEST_F(ChooseTest, EmptyStockTableGivesAnEmptyItemAtPriceZero)
 // With the stock table missing at start-up, "Ok" once filled the sale with an empty item at price 0.
 TEST_F(ChooseTest, PartsDialogOverAClosedStockDataSetLeavesTheSale)
 {
-    file.addCustomers({"Ann"});
-    file.addSale(1, 1, "OLD-1", "Old thing", "1.5", "40066", "40067");
+    addCustomers(ledger, {"Ann"});
+    addSale(ledger, 1, 1, "OLD-1", "Old thing", "1.5", "40066", "40067");
     ledger.exec("DROP TABLE stock;");
     start();
     ASSERT_FALSE(window->TStock.Active());
@@ -342,9 +341,9 @@ TEST_F(ChooseTest, PartsDialogOverAClosedStockDataSetLeavesTheSale)
 
 TEST_F(ChooseTest, CancelInThePartsDialogLeavesTheSaleAndKeepsTheFoundStockRow)
 {
-    file.addCustomers({"Ann"});
-    addStandardStock(file);
-    file.addSale(1, 1, "OLD-1", "Old thing", "1.5");
+    addCustomers(ledger, {"Ann"});
+    addStandardStock(ledger);
+    addSale(ledger, 1, 1, "OLD-1", "Old thing", "1.5");
     start();
     chooseItem([](TsearchDlg& d) {
         d.ui->edSearch->setText("cd");
@@ -360,8 +359,8 @@ TEST_F(ChooseTest, CancelInThePartsDialogLeavesTheSaleAndKeepsTheFoundStockRow)
 // them again; at the end the customer row is written back unchanged.
 TEST_F(ChooseTest, SelectCustomerAndOkWithoutMovingKeepsTheCustomerAndReloadsItsSales)
 {
-    file.addCustomers({"Ann", "Bob"});
-    file.addSale(1, 2, "AB-10", "Widget", "12.5");
+    addCustomers(ledger, {"Ann", "Bob"});
+    addSale(ledger, 1, 2, "AB-10", "Widget", "12.5");
     start();
     window->TCust.MoveTo(1);
     window->TSales.Edit();
@@ -378,19 +377,19 @@ TEST_F(ChooseTest, SelectCustomerAndOkWithoutMovingKeepsTheCustomerAndReloadsIts
     EXPECT_EQ(window->TSales.RecordCount(), 1);
 
     stop();
-    EXPECT_EQ(writes(), (std::vector<std::vector<std::string>>{{"update sales 1"}, {"update cust 2"}}));
+    EXPECT_EQ(writes(), (Rows{{"update sales 1"}, {"update cust 2"}}));
     EXPECT_EQ(ledger.rows("SELECT ID, CustName, Addr FROM cust ORDER BY ID"),
-              (std::vector<std::vector<std::string>>{{"1", "Ann", "addr 1"}, {"2", "Bob", "addr 2"}}));
+              (Rows{{"1", "Ann", "addr 1"}, {"2", "Bob", "addr 2"}}));
 }
 
 // "Select Customer" used to move from Ann to an earlier Anna before the dialog even showed, so the sales
 // entered next went to Anna.
 TEST_F(ChooseTest, DialogOpensOnTheCurrentCustomerEvenWhenAnEarlierNameBeginsWithIt)
 {
-    file.addCustomers({"Anna", "Ann"});
-    file.addSale(1, 1, "AN-1", "Anna's", "1");
-    file.addSale(2, 2, "AN-2", "Ann's", "2");
-    addStandardStock(file);
+    addCustomers(ledger, {"Anna", "Ann"});
+    addSale(ledger, 1, 1, "AN-1", "Anna's", "1");
+    addSale(ledger, 2, 2, "AN-2", "Ann's", "2");
+    addStandardStock(ledger);
     start();
     for (const char* button : {"OK", "Cancel"}) {
         SCOPED_TRACE(button);
@@ -415,8 +414,8 @@ TEST_F(ChooseTest, DialogOpensOnTheCurrentCustomerEvenWhenAnEarlierNameBeginsWit
 // The customer cursor is shared: the main window follows each move inside the dialog before it closes.
 TEST_F(ChooseTest, SearchInTheCustomerDialogMovesTheMainWindowAtOnce)
 {
-    file.addCustomers({"Ann", "Bob"});
-    file.addSale(1, 2, "AB-10", "Widget", "12.5");
+    addCustomers(ledger, {"Ann", "Bob"});
+    addSale(ledger, 1, 2, "AB-10", "Widget", "12.5");
     start();
     QString shownName;
     std::string shownSale;
@@ -434,8 +433,8 @@ TEST_F(ChooseTest, SearchInTheCustomerDialogMovesTheMainWindowAtOnce)
 
 TEST_F(ChooseTest, CancelAfterClickingAnotherCustomerKeepsThatCustomer)
 {
-    file.addCustomers({"Ann", "Bob"});
-    file.addSale(1, 2, "AB-10", "Widget", "12.5");
+    addCustomers(ledger, {"Ann", "Bob"});
+    addSale(ledger, 1, 2, "AB-10", "Widget", "12.5");
     start();
     selectCustomer([](TcustDlg& d) {
         QTest::mouseClick(d.ui->dgCust->viewport(), Qt::LeftButton, {}, cellCentre(d.ui->dgCust, 1));
@@ -453,9 +452,9 @@ TEST_F(ChooseTest, OkOnAnEmptyCustomerTableAppendsACustomerWrittenAtTheEnd)
     EXPECT_EQ(window->TCust.State(), TDataSetState::dsInsert);
     EXPECT_EQ(window->TCustID.AsInteger(), 1);
     stop();
-    EXPECT_EQ(writes(), (std::vector<std::vector<std::string>>{{"insert cust 1"}}));
+    EXPECT_EQ(writes(), (Rows{{"insert cust 1"}}));
     EXPECT_EQ(ledger.rows("SELECT ID, coalesce(CustName, ''), coalesce(Addr, '') FROM cust"),
-              (std::vector<std::vector<std::string>>{{"1", "", ""}}));
+              (Rows{{"1", "", ""}}));
 }
 
 }  // namespace

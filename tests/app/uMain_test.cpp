@@ -3,6 +3,7 @@
 
 #include "application.h"
 #include "apptestsupport.h"
+#include "data_set_steps.h"
 #include "uCust.h"
 #include "uSales.h"
 
@@ -30,8 +31,6 @@
 
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
-
 // What a column of the sales grid shows for a customer without sales: its one empty row.
 const QStringList kNoSales{QString()};
 
@@ -43,69 +42,14 @@ constexpr const char* kLedgerRows =
     "('C-3',3,1,NULL,NULL,'cherry',3.5),('D-4',4,2,40070,40071,'date',4.5);"
     "INSERT INTO stock VALUES (1,'widget',12.345,'W-1'),(2,'gadget',NULL,'G-2');";
 
-// Every SQL statement a connection runs, in order, for checking what reached the file and how.
-class StatementLog {
-public:
-    explicit StatementLog(sqlite3* db) : m_db(db) {
-        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT | SQLITE_TRACE_CLOSE, &StatementLog::onStatement, this);
-    }
-    // A log may outlive its connection (the window closed while the log looked on): then it is gone.
-    ~StatementLog() {
-        if (m_db)
-            sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
-    }
-    const std::vector<std::string>& statements() const { return m_statements; }
-    int count(const std::string& prefix) const {
-        int n = 0;
-        for (const auto& s : m_statements)
-            if (startsWith(s, prefix))
-                ++n;
-        return n;
-    }
-    // Statements that change or group rows, as their first word: "BEGIN", "DELETE", "INSERT", ...
-    std::vector<std::string> verbs() const {
-        std::vector<std::string> result;
-        for (const auto& s : m_statements) {
-            const std::string verb = s.substr(0, s.find_first_of(" ;"));
-            if (verb != "SELECT" && verb != "Select" && verb != "select")
-                result.push_back(upper(verb));
-        }
-        return result;
-    }
-
-private:
-    static bool startsWith(const std::string& s, const std::string& prefix) {
-        return upper(s.substr(0, prefix.size())) == upper(prefix);
-    }
-    static std::string upper(std::string s) {
-        for (char& c : s)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return s;
-    }
-    static int onStatement(unsigned event, void* self, void* stmt, void*) {
-        if (event == SQLITE_TRACE_CLOSE) {
-            static_cast<StatementLog*>(self)->m_db = nullptr;
-            return 0;
-        }
-        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
-        static_cast<StatementLog*>(self)->m_statements.emplace_back(sql ? sql : "");
-        return 0;
-    }
-    sqlite3* m_db;
-    std::vector<std::string> m_statements;
-};
-
 class MainWindowTest : public ::testing::Test {
 protected:
     // A locked file fails a write at once instead of after the data sets' usual wait.
-    static void failFastOnLocks(TfMain& w) {
-        for (TSqliteTable* table : {&w.TCust, &w.TSales, &w.TStock})
-            table->SetBusyTimeout(0);
-    }
+    static void failFastOnLocks(TfMain& w) { setBusyTimeout(w, 0); }
 
     void SetUp() override {
         ResetKillRequests();
-        TfMain::SetExecutablePath(ledger.exePath());
+        TfMain::SetExecutablePath(QString::fromStdString(ledger.exePath()));
     }
 
     void TearDown() override {
@@ -472,7 +416,7 @@ TEST(MainWindowStartUp, FailedOpeningIsReportedBeforeTheWindowShows) {
         TempLedger ledger(c.layout);
         if (c.schema)
             ledger.exec(c.schema);
-        TfMain::SetExecutablePath(ledger.exePath());
+        TfMain::SetExecutablePath(QString::fromStdString(ledger.exePath()));
         ModalAnswers answers;
         answers.thenClick("OK");
         {
@@ -497,8 +441,8 @@ TEST(MainWindowStartUp, FailedOpeningIsReportedBeforeTheWindowShows) {
         EXPECT_EQ(answers.unexpected(), 0);
         EXPECT_EQ(KillRequests(), 0);
         if (c.layout == TempLedger::Layout::NoDataFolder) {
-            EXPECT_FALSE(QDir(ledger.dataDir()).exists());
-            EXPECT_EQ(QDir(ledger.exeDir()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+            EXPECT_FALSE(QDir(QString::fromStdString(ledger.dataDir())).exists());
+            EXPECT_EQ(QDir(QString::fromStdString(ledger.exeDir())).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
         }
     }
     TfMain::UseRunningExecutable();
@@ -523,7 +467,7 @@ TEST(MainWindowStartUp, EmptyExecutablePathOpensTheLedgerRelativeToTheCurrentFol
     TempLedger ledger;
     ledger.exec("INSERT INTO cust VALUES (1,'Ann',NULL,NULL,NULL,NULL);");
     const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(ledger.exeDir()));
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(ledger.exeDir())));
     TfMain::SetExecutablePath(QString());
     {
         ModalAnswers answers;

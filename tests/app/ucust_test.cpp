@@ -25,11 +25,11 @@ const QColor kRed(255, 0, 0);
 class CustDlgTest : public ::testing::Test {
 protected:
     // `more` adds rows of other tables before the data sets open.
-    void open(const std::vector<Value>& names, const std::function<void(const LedgerFile&)>& more = {})
+    void open(const std::vector<Value>& names, const std::function<void(const TempLedger&)>& more = {})
     {
-        standIn.file.addCustomers(names);
+        addCustomers(standIn, names);
         if (more)
-            more(standIn.file);
+            more(standIn);
         standIn.open();
         dlg = std::make_unique<TcustDlg>();
     }
@@ -47,7 +47,7 @@ protected:
     }
 
     // An unexpected box is answered too, so a failing case fails instead of waiting for a person.
-    MessageBoxAnswerer anyBox;
+    ModalAnswers anyBox{ModalAnswers::Beyond::PressDefault};
     MainWindowStandIn standIn;
     std::unique_ptr<TcustDlg> dlg;
 };
@@ -151,13 +151,13 @@ TEST_F(CustDlgTest, SearchFindsTheFirstNameThatBeginsWithTheKeyIgnoringCase)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         moveTo(0);
-        MessageBoxAnswerer boxes;
+        ModalAnswers boxes(ModalAnswers::Beyond::PressDefault);
         search(c.key);
         EXPECT_EQ(current(), c.found ? c.found : "Alpha");
         ASSERT_EQ(boxes.seen().size(), c.found ? 0u : 1u);
         EXPECT_TRUE(isRed());
     }
-    EXPECT_EQ(standIn.file.rows("SELECT count(*) FROM cust")[0][0], "7");
+    EXPECT_EQ(standIn.rows("SELECT count(*) FROM cust")[0][0], "7");
 }
 
 TEST_F(CustDlgTest, FoundCustomerBecomesCurrentForEveryFollowerOfTheDataSource)
@@ -175,12 +175,12 @@ TEST_F(CustDlgTest, FoundCustomerBecomesCurrentForEveryFollowerOfTheDataSource)
 TEST_F(CustDlgTest, SearchOnTheCurrentRowMovesNothingAndKeepsTheSales)
 {
     open({"Alpha", "Bravo", "bravissimo"},
-         [](const LedgerFile& f) { f.addSale(1, 2, "AB-10", "Widget", "12.5"); });
+         [](const TempLedger& f) { addSale(f, 1, 2, "AB-10", "Widget", "12.5"); });
     moveTo(1);
     ASSERT_EQ(standIn.TSales.RecordCount(), 1);
     CountingLink customers(&standIn.dsCust);
     CountingLink sales(&standIn.dsSales);
-    MessageBoxAnswerer boxes;
+    ModalAnswers boxes(ModalAnswers::Beyond::PressDefault);
     search("bra");
     EXPECT_EQ(current(), "Bravo");
     EXPECT_EQ(customers.scrolled, 0);
@@ -194,7 +194,7 @@ TEST_F(CustDlgTest, NoMatchTellsSoAndTheEditStaysRedAcrossOpenings)
     open({"Alpha", "Bravo"});
     moveTo(1);
     {
-        MessageBoxAnswerer boxes;
+        ModalAnswers boxes(ModalAnswers::Beyond::PressDefault);
         search("zulu");
         ASSERT_EQ(boxes.seen().size(), 1u);
         EXPECT_EQ(boxes.seen()[0].objectName, "MessageDlg");
@@ -225,7 +225,7 @@ TEST_F(CustDlgTest, NoMatchTellsSoAndTheEditStaysRedAcrossOpenings)
 TEST_F(CustDlgTest, SearchInAnEmptyTableTellsNoMatch)
 {
     open({});
-    MessageBoxAnswerer boxes;
+    ModalAnswers boxes(ModalAnswers::Beyond::PressDefault);
     search("a");
     EXPECT_EQ(boxes.seen().size(), 1u);
     EXPECT_TRUE(isRed());
@@ -236,7 +236,7 @@ TEST_F(CustDlgTest, SetCustErrorGoesBackToTheCaller)
 {
     open({"Alpha"});
     standIn.TCust.Close();
-    MessageBoxAnswerer boxes;
+    ModalAnswers boxes(ModalAnswers::Beyond::PressDefault);
     EXPECT_THROW(dlg->SetCust("a"), EDatabaseError);
     EXPECT_THROW(dlg->SetCust("Alpha"), EDatabaseError);
     EXPECT_THROW(dlg->SetCust(""), EDatabaseError);
@@ -248,7 +248,7 @@ TEST_F(CustDlgTest, SearchErrorReachesTheErrorBoxAndTheDialogStaysOpen)
 {
     open({"Alpha"});
     standIn.TCust.Close();
-    MessageBoxAnswerer boxes;
+    ModalAnswers boxes(ModalAnswers::Beyond::PressDefault);
     bool stillOpen = false;
     EXPECT_EQ(show([&] {
                   dlg->ui->edSearch->setText("a");
@@ -381,7 +381,7 @@ TEST_F(CustDlgTest, SetCustKeepsAMatchingCurrentRowAndOtherwiseLocates)
         {4, "zed", 4},     // nothing matches: stays
         {8, "émile", 8},   // letter case beyond ASCII by the data layer's own rule
     };
-    MessageBoxAnswerer boxes;
+    ModalAnswers boxes(ModalAnswers::Beyond::PressDefault);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("from row ") + std::to_string(c.start) + " key '" + c.key + "'");
         moveTo(c.start);
@@ -395,7 +395,7 @@ TEST_F(CustDlgTest, SetCustKeepsAMatchingCurrentRowAndOtherwiseLocates)
 TEST_F(CustDlgTest, SetCustOnAnEmptyTableMovesNothing)
 {
     open({});
-    MessageBoxAnswerer boxes;
+    ModalAnswers boxes(ModalAnswers::Beyond::PressDefault);
     EXPECT_NO_THROW(dlg->SetCust(""));
     EXPECT_NO_THROW(dlg->SetCust("Ann"));
     EXPECT_EQ(standIn.TCust.CurrentRow(), -1);
@@ -406,13 +406,13 @@ TEST_F(CustDlgTest, SetCustOnAnEmptyTableMovesNothing)
 // Keeping the row still settles the pending edits, as the locate it stands for does.
 TEST_F(CustDlgTest, SetCustOnTheCurrentRowStillPostsAPendingSale)
 {
-    open({"Ann"}, [](const LedgerFile& f) { f.addSale(1, 1, "AB-10", "Widget", "12.5"); });
+    open({"Ann"}, [](const TempLedger& f) { addSale(f, 1, 1, "AB-10", "Widget", "12.5"); });
     standIn.TSales.Edit();
     standIn.TSalesprice.SetAsFloat(20.0);
     dlg->SetCust("Ann");
     EXPECT_EQ(standIn.TSales.State(), TDataSetState::dsBrowse);
     EXPECT_EQ(standIn.TSales.PendingUpdates(), 1u);
-    EXPECT_EQ(standIn.file.rows("SELECT price FROM sales")[0][0], "12.5");  // posted, not written
+    EXPECT_EQ(standIn.rows("SELECT price FROM sales")[0][0], "12.5");  // posted, not written
 }
 
 }  // namespace

@@ -24,9 +24,9 @@ const QColor kRed(255, 0, 0);
 
 class SearchDlgTest : public ::testing::Test {
 protected:
-    void open(const std::vector<LedgerFile::StockItem>& items)
+    void open(const std::vector<StockItem>& items)
     {
-        standIn.file.addStock(items);
+        addStock(standIn, items);
         standIn.open();
         dlg = std::make_unique<TsearchDlg>();
     }
@@ -52,7 +52,7 @@ protected:
     }
 
     // An unexpected box is answered too, so a failing case fails instead of waiting for a person.
-    MessageBoxAnswerer anyBox;
+    ModalAnswers anyBox{ModalAnswers::Beyond::PressDefault};
     MainWindowStandIn standIn;
     std::unique_ptr<TsearchDlg> dlg;
 };
@@ -129,7 +129,7 @@ TEST_F(SearchDlgTest, SearchFindsTheFirstPartNumberThatBeginsWithTheKeyIgnoringC
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         standIn.TStock.Last();
-        MessageBoxAnswerer boxes;
+        ModalAnswers boxes(ModalAnswers::Beyond::PressDefault);
         search(c.key);
         EXPECT_EQ(current(), c.found ? c.found : "CD-20");
         ASSERT_EQ(boxes.seen().size(), c.found ? 0u : 1u);
@@ -188,7 +188,7 @@ TEST_F(SearchDlgTest, SetPartNumLocatesSilently)
         {2, "zz", 2},     // nothing matches: stays
         {4, "cd", 4},
     };
-    MessageBoxAnswerer boxes;
+    ModalAnswers boxes(ModalAnswers::Beyond::PressDefault);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("from row ") + std::to_string(c.start) + " key '" + c.key + "'");
         standIn.TStock.MoveTo(c.start);
@@ -213,7 +213,7 @@ TEST_F(SearchDlgTest, LocateErrorsReachTheErrorBoxOrTheCaller)
 {
     openParts();
     standIn.TStock.Close();
-    MessageBoxAnswerer boxes;
+    ModalAnswers boxes(ModalAnswers::Beyond::PressDefault);
     bool stillOpen = false;
     EXPECT_EQ(show([&] {
                   dlg->ui->edSearch->setText("ab");
@@ -310,7 +310,7 @@ TEST_F(SearchDlgTest, PriceChangedInTheGridIsWrittenToTheStockTable)
     ASSERT_TRUE(model->setData(model->index(1, priceColumn), QStringLiteral("13.75"), Qt::EditRole));
     standIn.TStock.Post();
     standIn.TStock.Close();
-    EXPECT_EQ(standIn.file.rows("SELECT price FROM stock WHERE ID = 2")[0][0], "13.75");
+    EXPECT_EQ(standIn.rows("SELECT price FROM stock WHERE ID = 2")[0][0], "13.75");
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "busy_wait.h"
+#include "data_set_steps.h"
 #include "db_fixture.h"
+#include "file_lock.h"
 
 namespace {
 
@@ -31,30 +33,6 @@ struct CountingObserver : BusyWaitObserver {
     std::function<void()> onBegin;
 };
 
-// Another program holding the file locked, until released.
-class FileLock {
-public:
-    explicit FileLock(const std::string& path)
-    {
-        EXPECT_EQ(sqlite3_open(path.c_str(), &m_db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(m_db, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
-    }
-    ~FileLock() { release(); }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    void release()
-    {
-        if (!m_db)
-            return;
-        sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
-        sqlite3_close(m_db);
-        m_db = nullptr;
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-};
-
 class BusyWaitTest : public DbTest {
 protected:
     void SetUp() override
@@ -72,11 +50,7 @@ protected:
         dataSets.reset();
         DbTest::TearDown();
     }
-    void waitAtMost(int ms)
-    {
-        for (TSqliteTable* t : {&dataSets->TCust, &dataSets->TSales, &dataSets->TStock})
-            t->SetBusyTimeout(ms);
-    }
+    void waitAtMost(int ms) { setBusyTimeout(*dataSets, ms); }
 
     // Declared first: the data sets still write, and may wait, while they close.
     CountingObserver observer;
@@ -166,7 +140,7 @@ TEST_F(BusyWaitTest, LockReleasedDuringTheWaitLetsTheWriteThrough)
     EXPECT_TRUE(dataSets->TStock.ApplyUpdates()) << dataSets->TStock.LastError();
     EXPECT_EQ(observer.begins, 1);
     EXPECT_EQ(observer.ends, 1);
-    EXPECT_EQ(scalar("SELECT price FROM stock WHERE ID = 1"), Cell("13.5"));
+    EXPECT_EQ(scalar("SELECT price FROM stock WHERE ID = 1"), Value("13.5"));
 }
 
 // Closing with a locked file once waited a full timeout per statement, one after another.

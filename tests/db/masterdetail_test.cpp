@@ -30,7 +30,7 @@ protected:
     int reloads() const
     {
         int n = 0;
-        for (const auto& s : log.statements)
+        for (const auto& s : log.statements())
             n += s.starts_with("SELECT MAX(\"ID\")");  // each reload reads the largest key again
         return n;
     }
@@ -98,7 +98,7 @@ TEST_F(MasterDetailTest, ChangingTheNameDoesNotReloadChangingTheKeyDoes)
     dataSets->TCust.Edit();
     log.clear();
     dataSets->TCustCustName.SetAsString("Anne");
-    EXPECT_TRUE(log.statements.empty());
+    EXPECT_TRUE(log.statements().empty());
     dataSets->TCustID.SetAsString("2");
     EXPECT_EQ(reloads(), 1);
     EXPECT_EQ(salesItems(), (std::vector<std::string>{"third"}));

@@ -364,7 +364,7 @@ TEST_F(SqliteTableTest, RowChangedAndPostedTwiceIsOneUpdateOfEveryColumn)
     log.clear();
     ASSERT_TRUE(stock().ApplyUpdates());
     EXPECT_EQ(log.kinds(), (std::vector<std::string>{"BEGIN", "UPDATE", "COMMIT"}));
-    EXPECT_EQ(log.statements[1], "UPDATE \"stock\" SET \"ID\" = ?, \"item\" = ?, \"price\" = ?, \"itemNum\" = ? WHERE \"ID\" = ?;");
+    EXPECT_EQ(log.statements()[1], "UPDATE \"stock\" SET \"ID\" = ?, \"item\" = ?, \"price\" = ?, \"itemNum\" = ? WHERE \"ID\" = ?;");
     EXPECT_EQ(query("SELECT * FROM stock ORDER BY ID"),
               (Rows{{"1", "first", "9.75", "P-1"}, {"2", "item 2", "3.0", "P-2"}}));
     EXPECT_FALSE(stock().HasPendingChanges());
@@ -403,7 +403,7 @@ TEST_F(SqliteTableTest, NewRowPostedThenDeletedWritesNothing)
     EXPECT_EQ(stock().NextKey(), 2);
     log.clear();
     EXPECT_TRUE(stock().ApplyUpdates());
-    EXPECT_TRUE(log.statements.empty());
+    EXPECT_TRUE(log.statements().empty());
 }
 
 TEST_F(SqliteTableTest, WrittenRowChangedAgainIsUpdatedByItsNewKey)
@@ -467,7 +467,7 @@ TEST_F(SqliteTableTest, NothingPendingRunsNoStatement)
     stock().Append();  // untouched: dropped, not written
     log.clear();
     EXPECT_TRUE(stock().ApplyUpdates());
-    EXPECT_TRUE(log.statements.empty());
+    EXPECT_TRUE(log.statements().empty());
     EXPECT_EQ(stock().RecordCount(), 2);
     EXPECT_EQ(stock().NextKey(), 3);
     EXPECT_EQ(stock().LastError(), "");
@@ -490,7 +490,7 @@ TEST_F(SqliteTableTest, QuotesAndSqlLookingTextsRoundTrip)
     const Rows rows = query("SELECT item, itemNum FROM stock ORDER BY ID");
     ASSERT_EQ(rows.size(), std::size(texts));
     for (std::size_t i = 0; i < rows.size(); ++i)
-        EXPECT_EQ(rows[i], (std::vector<Cell>{texts[i], texts[i]}));
+        EXPECT_EQ(rows[i], (Row{texts[i], texts[i]}));
     stock().Close();
     stock().Open();
     EXPECT_TRUE(stock().Locate("itemNum", "x'); drop", loCaseInsensitive | loPartialKey));
@@ -679,7 +679,7 @@ TEST_F(BatchTest, SaveOnCloseOffWritesNothing)
     stock().Post();
     log.clear();
     stock().Close();
-    EXPECT_TRUE(log.statements.empty());
+    EXPECT_TRUE(log.statements().empty());
     EXPECT_EQ(scalar("SELECT item FROM stock"), "item 1");
 }
 

@@ -4,6 +4,7 @@
 
 #include "application.h"
 #include "apptestsupport.h"
+#include "data_set_steps.h"
 #include "busy_wait.h"
 
 #include <QCursor>
@@ -21,8 +22,6 @@
 #include <vector>
 
 namespace {
-
-using Rows = std::vector<std::vector<std::string>>;
 
 // Ann with two sales, Bob with one, Cal with none.
 constexpr const char* kRows =
@@ -71,36 +70,17 @@ struct CursorWatch : orvane::db::BusyWaitObserver {
     std::function<void()> onBegin;
 };
 
-// Counts the statements one connection runs.
-struct StatementCount {
-    explicit StatementCount(sqlite3* db) : m_db(db)
-    {
-        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, [](unsigned, void* self, void*, void*) {
-            ++static_cast<StatementCount*>(self)->statements;
-            return 0;
-        }, this);
-    }
-    ~StatementCount() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
-    StatementCount(const StatementCount&) = delete;
-    StatementCount& operator=(const StatementCount&) = delete;
-    int statements = 0;
-
-private:
-    sqlite3* m_db;
-};
-
 class WindowFault : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ResetKillRequests();
         ledger.exec(kRows);
-        TfMain::SetExecutablePath(ledger.exePath());
+        TfMain::SetExecutablePath(QString::fromStdString(ledger.exePath()));
         window = std::make_unique<TfMain>();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        for (TSqliteTable* t : {&window->TCust, &window->TSales, &window->TStock})
-            t->SetBusyTimeout(50);
+        setBusyTimeout(*window, 50);
     }
 
     void TearDown() override
@@ -129,7 +109,7 @@ protected:
         w.TStock.Post();
     }
 
-    std::string integrity() const { return ledger.scalar("PRAGMA integrity_check"); }
+    std::string integrity() const { return ledger.scalar("PRAGMA integrity_check").value_or(""); }
 
     TempLedger ledger;
     ModalAnswers answers;
@@ -225,7 +205,7 @@ const CloseFaultCase kCloseFaults[] = {
      [](TfMain& w, const TempLedger&) { execOn(w.TSales.Handle(), "PRAGMA query_only=0"); }, "TSales"},
     {"CustomerDiskFull",
      [](TfMain& w, const TempLedger& l) {
-         const std::string pages = "PRAGMA max_page_count=" + std::to_string(std::stoi(l.scalar("PRAGMA page_count")) + 1);
+         const std::string pages = "PRAGMA max_page_count=" + std::to_string(std::stoi(l.scalar("PRAGMA page_count").value_or("0")) + 1);
          execOn(w.TCust.Handle(), pages.c_str());
          w.TCust.First();
          w.TCust.Edit();
@@ -436,8 +416,7 @@ TEST_P(LockedCommand, BusyCursorWhileWaitingOnly)
     ASSERT_NE(watch.program, nullptr) << "the application shows no busy cursor";
     auto lock = std::make_unique<FileLock>(ledger.dbPath());
     if (c.lockGoneDuringTheWait) {
-        for (TSqliteTable* t : {&w.TCust, &w.TSales, &w.TStock})
-            t->SetBusyTimeout(60000);
+        setBusyTimeout(w, 60000);
         watch.onBegin = [&lock] { lock->release(); };
     }
     std::optional<Qt::CursorShape> underTheBox = Qt::WaitCursor;
@@ -491,7 +470,7 @@ TEST_P(LockedClose, OneWaitThenTheUserDecides)
     w.TCust.Edit();
     w.TCustAddr.SetAsString("9 Lane");
     makeChanges();
-    const StatementCount stock(w.TStock.Handle());
+    const StatementLog stock(w.TStock.Handle());
     CursorWatch watch;
     auto lock = std::make_unique<FileLock>(ledger.dbPath());
 
@@ -500,7 +479,7 @@ TEST_P(LockedClose, OneWaitThenTheUserDecides)
     std::optional<Qt::CursorShape> underTheBox = Qt::WaitCursor;
     answers.thenClick("Yes").then([&](QWidget* box) {
         told = answers.seen().back().text;
-        stockStatementsBeforeAnswer = stock.statements;
+        stockStatementsBeforeAnswer = static_cast<int>(stock.statements().size());
         underTheBox = overrideShape();
         ModalAnswers::clickButton(box, c.answer);
         if (c.lockGoneAfterAnswer)

@@ -103,7 +103,7 @@ TEST_F(FileValue, TextLongerThanFieldRefusedWhenEntered)
     dataSets->TCust.FieldByName("Addr")->SetAsString(std::string(8192, 'x'));
     dataSets->TCust.Post();
     ASSERT_TRUE(dataSets->TCust.ApplyUpdates()) << dataSets->TCust.LastError();
-    EXPECT_EQ(Sql(path).one("SELECT length(Addr) FROM cust WHERE ID = 1"), "8192");
+    EXPECT_EQ(Sql(path).scalar("SELECT length(Addr) FROM cust WHERE ID = 1"), "8192");
 }
 
 struct KeyCase {
@@ -196,7 +196,7 @@ TEST_P(NotANumber, ShownEmptyAndWrittenBackAsLoaded)
             db.exec("INSERT INTO sales VALUES ('OD-1',9,1,40066,40067,'Odd',1)");
         db.exec("UPDATE " + table + " SET " + column + " = " + c.stored + " WHERE ID = 9");
     }
-    const std::string before = Sql(path).one("SELECT hex(" + column + ") FROM " + table + " WHERE ID = 9");
+    const Value before = Sql(path).scalar("SELECT hex(" + column + ") FROM " + table + " WHERE ID = 9");
     {
         LedgerDataSets l(path);
         l.OpenDataSets();
@@ -294,7 +294,7 @@ TEST_P(UntouchedValue, WrittenBackAsStored)
     }
     Sql db(path);
     EXPECT_EQ(db.rows(readBack), before);
-    EXPECT_EQ(db.one("SELECT item || ' ' || itemNum FROM " + table + " WHERE ID = 9"), "Odd, renamed again OD-2");
+    EXPECT_EQ(db.scalar("SELECT item || ' ' || itemNum FROM " + table + " WHERE ID = 9"), "Odd, renamed again OD-2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, UntouchedValue, ::testing::ValuesIn(kUntouched),

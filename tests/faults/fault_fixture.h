@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "ledger.h"
+#include "data_set_steps.h"
+#include "sql.h"
+#include "temp_ledger.h"
 
 inline constexpr const char* kLedgerRows =
     "INSERT INTO cust VALUES (1,'Ann','1 Hill St','Ashby','3000','VIC'),(2,'Bob','2 Dale Rd','Burnie','7320','TAS');"

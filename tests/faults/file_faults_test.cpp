@@ -30,8 +30,8 @@ void corruptPage2(const std::string& path)
     sampleLedger(path);
     {
         Sql db(path);
-        ASSERT_EQ(db.one("SELECT rootpage FROM sqlite_schema WHERE name = 'cust'"), "2");
-        ASSERT_EQ(db.one("PRAGMA page_size"), "4096");
+        ASSERT_EQ(db.scalar("SELECT rootpage FROM sqlite_schema WHERE name = 'cust'"), "2");
+        ASSERT_EQ(db.scalar("PRAGMA page_size"), "4096");
     }
     std::string bytes = fileBytes(path);
     bytes.replace(4096, 16, std::string(16, '\xFF'));
@@ -117,7 +117,7 @@ TEST(DamagedFile, UndamagedTableStillWorks)
         EXPECT_TRUE(l.TStock.ApplyUpdates()) << l.TStock.LastError();
     }
     Sql db(path);
-    EXPECT_EQ(db.one("SELECT group_concat(ID || ':' || itemNum) FROM stock"), "1:AB-10,2:KL-60");
+    EXPECT_EQ(db.scalar("SELECT group_concat(ID || ':' || itemNum) FROM stock"), "1:AB-10,2:KL-60");
 }
 
 // The ledger file renamed over or deleted by another program while the data sets are open. Used to: every
@@ -202,8 +202,8 @@ TEST_P(MovedFile, ToldThenWrittenToTheFileAtThePath)
     EXPECT_TRUE(l.TStock.ApplyUpdates()) << l.TStock.LastError();
 
     Sql now(path);
-    EXPECT_EQ(now.one("SELECT group_concat(ID || ':' || CustName) FROM cust"), "1:Ann A,2:Bob B,3:Cleo");
-    EXPECT_EQ(now.one("SELECT group_concat(ID || ':' || itemNum) FROM stock"), "1:AB-10,2:CD-20,3:EF-30,4:KL-60");
+    EXPECT_EQ(now.scalar("SELECT group_concat(ID || ':' || CustName) FROM cust"), "1:Ann A,2:Bob B,3:Cleo");
+    EXPECT_EQ(now.scalar("SELECT group_concat(ID || ':' || itemNum) FROM stock"), "1:AB-10,2:CD-20,3:EF-30,4:KL-60");
     EXPECT_EQ(integrityCheck(path), "ok");
 }
 

@@ -54,7 +54,7 @@ TEST_F(Hardening, ShortLockByAnotherProgramWaitsInsteadOfFailing)
     const bool written = l.TSales.ApplyUpdates();
     release.join();
     EXPECT_TRUE(written) << l.TSales.LastError();
-    EXPECT_EQ(other.one("SELECT itemNum FROM sales WHERE ID = 4"), "GH-40");
+    EXPECT_EQ(other.scalar("SELECT itemNum FROM sales WHERE ID = 4"), "GH-40");
 }
 
 // A quoted name that is no column must fail on every connection, never become the text "NoSuchColumn".

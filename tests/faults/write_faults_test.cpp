@@ -55,9 +55,11 @@ void setMaxPages(TSqliteTable& t, const std::string& count)
               SQLITE_OK);
 }
 
-constexpr const char* kRestoreStock =
-    "CREATE TABLE stock (ID INTEGER, item VARCHAR(8192), price FLOAT, itemNum VARCHAR(8192));"
-    "INSERT INTO stock VALUES (1,'Widget',12.5,'AB-10'),(2,'Gadget',3.25,'CD-20'),(3,'Gizmo',99,'EF-30');";
+// The stock table as the schema makes it, holding the ledger's stock again: what DROP TABLE took.
+std::string restoredStock()
+{
+    return schemaOf("stock") + "INSERT INTO stock VALUES (1,'Widget',12.5,'AB-10'),(2,'Gadget',3.25,'CD-20'),(3,'Gizmo',99,'EF-30');";
+}
 
 struct WriteFaultCase {
     const char* name;
@@ -97,7 +99,7 @@ const WriteFaultCase kWriteFaults[] = {
          for (int i = 0; i < 40; ++i)
              appendSale(l.TSales, "LONG-" + std::to_string(i) + std::string(3000, 'x'), i);
      },
-     [](LedgerDataSets& l, Other& o) { setMaxPages(l.TSales, std::to_string(std::stoi(o.sql.one("PRAGMA page_count")) + 1)); },
+     [](LedgerDataSets& l, Other& o) { setMaxPages(l.TSales, std::to_string(std::stoi(o.sql.scalar("PRAGMA page_count").value_or("0")) + 1)); },
      "TSales : SQLITE_FULL - database or disk is full",
      [](LedgerDataSets& l, Other&) { setMaxPages(l.TSales, "1073741823"); },
      "SELECT count(*) || ' ' || min(ID) || '-' || max(ID) FROM sales WHERE itemNum LIKE 'LONG-%'", "40 4-43"},
@@ -121,7 +123,7 @@ const WriteFaultCase kWriteFaults[] = {
     {"TableDropped", &LedgerDataSets::TStock, renameStockItem,
      [](LedgerDataSets&, Other& o) { o.sql.exec("DROP TABLE stock"); },
      "TStock : SQLITE_ERROR - no such table: stock",
-     [](LedgerDataSets&, Other& o) { o.sql.exec(kRestoreStock); },
+     [](LedgerDataSets&, Other& o) { o.sql.exec(restoredStock()); },
      "SELECT group_concat(ID || ':' || item) FROM stock", "1:Widget v2,2:Gadget,3:Gizmo"},
     {"TableRenamed", &LedgerDataSets::TStock, newStock,
      [](LedgerDataSets&, Other& o) { o.sql.exec("ALTER TABLE stock RENAME TO stock_old"); },
@@ -172,7 +174,7 @@ TEST_P(WriteFault, ToldKeptPendingAndWrittenOnRetry)
     EXPECT_TRUE(t.ApplyUpdates()) << t.LastError();
     EXPECT_EQ(t.LastError(), "");
     EXPECT_EQ(pending(t), 0u);
-    EXPECT_EQ(other.sql.one(c.writtenQuery), c.written);
+    EXPECT_EQ(other.sql.scalar(c.writtenQuery), c.written);
     EXPECT_EQ(integrityCheck(path), "ok");
 }
 
@@ -186,7 +188,7 @@ struct RowFaultCase {
     const char* name;
     const char* before;  // SQL another program runs before the data sets open ("" for none)
     void (*change)(LedgerDataSets&);
-    const char* cause;   // SQL another program runs after the change ("" for none)
+    std::string cause;   // SQL another program runs after the change ("" for none)
     const char* message;
     int code;            // LastErrorCode()
     std::size_t deletions, updates, insertions;  // what stays pending
@@ -229,7 +231,7 @@ const RowFaultCase kRowFaults[] = {
      "TStock : the row with ID 2 is no longer in the file; nothing was written", SQLITE_NOTFOUND, 0, 1, 0, kGadgetBack,
      "1:Widget,2:Gadget v2,3:Gizmo"},
     {"TableDroppedAndRecreatedEmpty", "", renameGadget,
-     "DROP TABLE stock; CREATE TABLE stock (ID INTEGER, item VARCHAR(8192), price FLOAT, itemNum VARCHAR(8192))",
+     "DROP TABLE stock;" + schemaOf("stock"),
      "TStock : the row with ID 2 is no longer in the file; nothing was written", SQLITE_NOTFOUND, 0, 1, 0, kGadgetBack,
      "2:Gadget v2"},
     // The deletion before it in the same transaction is rolled back with it.
@@ -259,7 +261,7 @@ TEST_P(RowFault, RefusedKeptPendingAndWrittenOnceOnRetry)
     c.change(l);
     if (HasFatalFailure())
         return;
-    if (*c.cause)
+    if (!c.cause.empty())
         other.exec(c.cause);
     const std::string bytes = fileBytes(path);
     TSqliteTable& t = l.TStock;
@@ -283,9 +285,9 @@ TEST_P(RowFault, RefusedKeptPendingAndWrittenOnceOnRetry)
     EXPECT_EQ(pending(t), 0u);
     EXPECT_EQ(sqlite3_total_changes(t.Handle()) - changedBefore, int(c.deletions + c.updates + c.insertions))
         << "each pending change reaches exactly one row, once";
-    EXPECT_EQ(other.one("SELECT group_concat(ID || ':' || item) FROM (SELECT * FROM stock ORDER BY ID)"), c.written);
+    EXPECT_EQ(other.scalar("SELECT group_concat(ID || ':' || item) FROM (SELECT * FROM stock ORDER BY ID)"), c.written);
     EXPECT_TRUE(t.ApplyUpdates());
-    EXPECT_EQ(other.one("SELECT group_concat(ID || ':' || item) FROM (SELECT * FROM stock ORDER BY ID)"), c.written);
+    EXPECT_EQ(other.scalar("SELECT group_concat(ID || ':' || item) FROM (SELECT * FROM stock ORDER BY ID)"), c.written);
     EXPECT_EQ(integrityCheck(path), "ok");
 }
 
@@ -371,7 +373,7 @@ TEST_P(NullKey, RefusedBeforeAnythingChanges)
         EXPECT_TRUE(t.ApplyUpdates()) << t.LastError();
         EXPECT_EQ(sqlite3_total_changes(t.Handle()) - changedBefore, 1);
     }
-    EXPECT_EQ(Sql(path).one(c.written), c.result);
+    EXPECT_EQ(Sql(path).scalar(c.written), c.result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, NullKey, ::testing::ValuesIn(kNullKeys),
@@ -390,14 +392,14 @@ TEST_F(BatchFault, SecondBatchRefusedKeepsFirstWrittenAndRestPending)
 
     EXPECT_FALSE(dataSets->TSales.ApplyUpdates());
     EXPECT_EQ(dataSets->TSales.LastError(), "TSales : SQLITE_CONSTRAINT - sale 430 refused");
-    EXPECT_EQ(other.one("SELECT count(*) || ' ' || min(ID) || '-' || max(ID) FROM sales WHERE itemNum LIKE 'N-%'"),
+    EXPECT_EQ(other.scalar("SELECT count(*) || ' ' || min(ID) || '-' || max(ID) FROM sales WHERE itemNum LIKE 'N-%'"),
               "400 4-403");
     EXPECT_EQ(dataSets->TSales.PendingInsertions(), 50u);
     EXPECT_EQ(integrityCheck(path), "ok");
 
     other.exec("DROP TRIGGER refuse");
     EXPECT_TRUE(dataSets->TSales.ApplyUpdates()) << dataSets->TSales.LastError();
-    EXPECT_EQ(other.one("SELECT count(*) || ' ' || min(ID) || '-' || max(ID) || ' ' || count(DISTINCT ID)"
+    EXPECT_EQ(other.scalar("SELECT count(*) || ' ' || min(ID) || '-' || max(ID) || ' ' || count(DISTINCT ID)"
                         " FROM sales WHERE itemNum LIKE 'N-%'"),
               "450 4-453 450");
     EXPECT_FALSE(dataSets->TSales.HasPendingChanges());
@@ -424,7 +426,7 @@ TEST_F(BatchFault, ReloadWhoseWriteFailsRaisesAndKeepsChanges)
     EXPECT_EQ(other.count("sales"), 3);
 
     EXPECT_TRUE(dataSets->TSales.ApplyUpdates()) << dataSets->TSales.LastError();
-    EXPECT_EQ(other.one("SELECT custID || ':' || itemNum FROM sales WHERE ID = 4"), "1:GH-40");
+    EXPECT_EQ(other.scalar("SELECT custID || ':' || itemNum FROM sales WHERE ID = 4"), "1:GH-40");
 }
 
 } // namespace

@@ -209,11 +209,12 @@ TEST_F(DBEditTest, TextTheFieldRefusesIsReportedAndKept)
     EXPECT_EQ(date->text(), QStringLiteral("9/10/09"));
     date->setFocus();
     date->selectAll();
-    auto answer = AnswerNextBox(QMessageBox::Ok);
+    ModalAnswers answers;
+    answers.thenPress(QMessageBox::Ok);
     QTest::keyClicks(date, QStringLiteral("32/13/2009"));
     other->setFocus();
-    ASSERT_TRUE(answer->shown);
-    EXPECT_TRUE(answer->text.contains(QStringLiteral("32/13/2009"))) << answer->text.toStdString();
+    ASSERT_TRUE(answers.scriptDone());
+    EXPECT_TRUE(answers.seen().back().text.contains(QStringLiteral("32/13/2009"))) << answers.seen().back().text.toStdString();
     EXPECT_EQ(date->text(), QStringLiteral("32/13/2009"));
     EXPECT_TRUE(date->Modified());
     EXPECT_EQ(dataSets->TSales.FieldByName("saleDate")->AsString(), "40066");
@@ -236,11 +237,12 @@ TEST_F(DBEditTest, RowWithoutAKeyIsNotChanged)
     stock().Last();
     ASSERT_EQ(itemNum->text(), QStringLiteral("N-0"));
     itemNum->setFocus();
-    auto answer = AnswerNextBox(QMessageBox::Ok);
+    ModalAnswers answers;
+    answers.thenPress(QMessageBox::Ok);
     QTest::keyClicks(itemNum, QStringLiteral("X"));
-    ASSERT_TRUE(answer->shown);
-    EXPECT_TRUE(answer->text.contains(QStringLiteral("TStock : this row has no ID, so it cannot be changed or deleted.")))
-        << answer->text.toStdString();
+    ASSERT_TRUE(answers.scriptDone());
+    EXPECT_TRUE(answers.seen().back().text.contains(QStringLiteral("TStock : this row has no ID, so it cannot be changed or deleted.")))
+        << answers.seen().back().text.toStdString();
     EXPECT_EQ(stock().State(), TDataSetState::dsBrowse);
     EXPECT_EQ(itemNum->text(), QStringLiteral("N-0"));
     EXPECT_FALSE(itemNum->Modified());
