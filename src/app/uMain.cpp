@@ -1,5 +1,10 @@
 // The main window's handlers: opening the ledger, the Sales page commands, choosing through the dialogs, closing.
 #include "uMain.h"
+// The generated form names its root after the window, as the global instance is named.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#include "ui_uMain.h"
+#pragma GCC diagnostic pop
 
 #include "application.h"
 #include "autohint.h"

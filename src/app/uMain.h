@@ -5,11 +5,10 @@
 #include <QString>
 
 #include "ledgerdatasets.h"
-// Before the global below: the generated setupUi names its parameter after the form, fMain.
-#include "ui_uMain.h"
 
 class QCloseEvent;
 class QShowEvent;
+namespace Ui { class TfMain; }
 
 // Takes its data sets, data sources and persistent fields from LedgerDataSets. QMainWindow must be the first
 // base; ~TfMain frees the controls bound to the data sources before the bases go.

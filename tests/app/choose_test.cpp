@@ -3,14 +3,10 @@
 #include "uCust.h"
 #include "uMain.h"
 #include "uSales.h"
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"  // the forms' roots are named as the global instances
-#include "ui_uCust.h"
-#include "ui_uSales.h"
-#pragma GCC diagnostic pop
 
 #include "application.h"
 #include "apptestsupport.h"
+#include "controls.h"
 #include "dbgrid.h"
 #include "dialog_fixture.h"
 
@@ -77,9 +73,9 @@ protected:
     }
     static void searchAndOk(TsearchDlg& d, const char* key)
     {
-        d.ui->edSearch->setText(key);
-        d.ui->sbSearch->click();
-        d.ui->okBtn->click();
+        controls(d).edSearch->setText(key);
+        controls(d).sbSearch->click();
+        controls(d).okBtn->click();
     }
     // Clicks "Select Customer" and answers the customer dialog.
     void selectCustomer(std::function<void(TcustDlg&)> act)
@@ -146,10 +142,10 @@ TEST_F(ChooseTest, FirstSaleOfACustomerIsEnteredThroughTheItemNumberButton)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    QTest::mouseClick(window->ui->DBNavigator3->Button(TDBNavigator::nbNext), Qt::LeftButton);
+    QTest::mouseClick(controls(*window).DBNavigator3->Button(TDBNavigator::nbNext), Qt::LeftButton);
     ASSERT_EQ(window->TCustCustName.AsString(), "Bob");
 
-    TDBGrid* grid = window->ui->dgSales;
+    TDBGrid* grid = controls(*window).dgSales;
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 0, 0));
     ASSERT_NE(grid->CellEditor(), nullptr);
     QToolButton* ellipsis = grid->CellEditor()->findChild<QToolButton*>();
@@ -157,7 +153,7 @@ TEST_F(ChooseTest, FirstSaleOfACustomerIsEnteredThroughTheItemNumberButton)
     whileShown(*searchDlg, [ellipsis] { QTest::mouseClick(ellipsis, Qt::LeftButton); return 0; },
                [] { searchAndOk(*searchDlg, "cd"); });
     EXPECT_EQ(grid->model()->index(0, 0).data().toString().toStdString(), "CD-20");
-    QTest::mouseClick(window->ui->btnSaveEntry, Qt::LeftButton);
+    QTest::mouseClick(controls(*window).btnSaveEntry, Qt::LeftButton);
     EXPECT_EQ(sales(), "1|1|AB-10|Widget|12.5|NULL|NULL|\n"
                        "2|2|CD-20|Sprocket|20.0|NULL|NULL|\n");
     EXPECT_EQ(writes(), (Rows{{"insert sales 2"}}));
@@ -187,7 +183,7 @@ TEST_F(ChooseTest, EachWindowOpensWithItsFrameCentredOnTheScreen)
              QRect frame;
              whileShown(*custDlg, [this] { window->btnSelCustClick(); return 0; }, [&frame] {
                  frame = custDlg->frameGeometry();
-                 custDlg->ui->cancelBtn->click();
+                 controls(*custDlg).cancelBtn->click();
              });
              return frame;
          }},
@@ -196,7 +192,7 @@ TEST_F(ChooseTest, EachWindowOpensWithItsFrameCentredOnTheScreen)
              QRect frame;
              whileShown(*searchDlg, [this] { window->dgSalesEditButtonClick(); return 0; }, [&frame] {
                  frame = searchDlg->frameGeometry();
-                 searchDlg->ui->cancelBtn->click();
+                 controls(*searchDlg).cancelBtn->click();
              });
              return frame;
          }},
@@ -283,7 +279,7 @@ TEST_F(ChooseTest, EmptyStockTableGivesAnEmptyItemAtPriceZero)
 {
     addCustomers(ledger, {"Ann"});
     start();
-    chooseItem([](TsearchDlg& d) { d.ui->okBtn->click(); });
+    chooseItem([](TsearchDlg& d) { controls(d).okBtn->click(); });
     EXPECT_EQ(window->TSales.State(), TDataSetState::dsInsert);
     EXPECT_EQ(window->TSalesitemNum.AsString(), "");
     EXPECT_EQ(window->TSalesitem.AsString(), "");
@@ -313,7 +309,7 @@ TEST_F(ChooseTest, PartsDialogOverAClosedStockDataSetLeavesTheSale)
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         // The item-number cell opens its editor with the "…" button as soon as it is current.
-        TDBGrid* grid = window->ui->dgSales;
+        TDBGrid* grid = controls(*window).dgSales;
         grid->setFocus();
         grid->setCurrentIndex(grid->model()->index(0, 1));
         QTest::keyClick(grid, Qt::Key_Left);
@@ -322,7 +318,7 @@ TEST_F(ChooseTest, PartsDialogOverAClosedStockDataSetLeavesTheSale)
         ASSERT_NE(button, nullptr);
         const std::size_t boxesBefore = anyBox.seen().size();
         whileShown(*searchDlg, [button] { QTest::mouseClick(button, Qt::LeftButton); return 0; },
-                   [&c] { (std::string(c.button) == "Ok" ? searchDlg->ui->okBtn : searchDlg->ui->cancelBtn)->click(); });
+                   [&c] { (std::string(c.button) == "Ok" ? controls(*searchDlg).okBtn : controls(*searchDlg).cancelBtn)->click(); });
 
         ASSERT_EQ(anyBox.seen().size(), boxesBefore + (c.told ? 1 : 0));
         if (c.told) {
@@ -346,9 +342,9 @@ TEST_F(ChooseTest, CancelInThePartsDialogLeavesTheSaleAndKeepsTheFoundStockRow)
     addSale(ledger, 1, 1, "OLD-1", "Old thing", "1.5");
     start();
     chooseItem([](TsearchDlg& d) {
-        d.ui->edSearch->setText("cd");
-        d.ui->sbSearch->click();
-        d.ui->cancelBtn->click();
+        controls(d).edSearch->setText("cd");
+        controls(d).sbSearch->click();
+        controls(d).cancelBtn->click();
     });
     EXPECT_EQ(window->TSales.State(), TDataSetState::dsBrowse);
     EXPECT_EQ(window->TSalesitemNum.AsString(), "OLD-1");
@@ -368,7 +364,7 @@ TEST_F(ChooseTest, SelectCustomerAndOkWithoutMovingKeepsTheCustomerAndReloadsIts
     window->TSales.Post();
     ASSERT_EQ(window->TSales.PendingUpdates(), 1u);
 
-    selectCustomer([](TcustDlg& d) { d.ui->okBtn->click(); });
+    selectCustomer([](TcustDlg& d) { controls(d).okBtn->click(); });
     EXPECT_EQ(window->TCustCustName.AsString(), "Bob");
     EXPECT_EQ(window->TCust.State(), TDataSetState::dsEdit);
     EXPECT_EQ(window->TSales.PendingUpdates(), 0u);
@@ -399,7 +395,7 @@ TEST_F(ChooseTest, DialogOpensOnTheCurrentCustomerEvenWhenAnEarlierNameBeginsWit
         selectCustomer([&](TcustDlg& d) {
             shownName = d.GetCust();
             shownSale = window->TSalesitemNum.AsString();
-            (QString(button) == "OK" ? d.ui->okBtn : d.ui->cancelBtn)->click();
+            (QString(button) == "OK" ? controls(d).okBtn : controls(d).cancelBtn)->click();
         });
         EXPECT_EQ(shownName, "Ann");
         EXPECT_EQ(shownSale, "AN-2");
@@ -420,11 +416,11 @@ TEST_F(ChooseTest, SearchInTheCustomerDialogMovesTheMainWindowAtOnce)
     QString shownName;
     std::string shownSale;
     selectCustomer([&](TcustDlg& d) {
-        d.ui->edSearch->setText("BO");
-        d.ui->sbSearch->click();
-        shownName = window->ui->DBEdit1->text();
+        controls(d).edSearch->setText("BO");
+        controls(d).sbSearch->click();
+        shownName = controls(*window).DBEdit1->text();
         shownSale = window->TSalesitemNum.AsString();
-        d.ui->cancelBtn->click();
+        controls(d).cancelBtn->click();
     });
     EXPECT_EQ(shownName, "Bob");
     EXPECT_EQ(shownSale, "AB-10");
@@ -437,8 +433,8 @@ TEST_F(ChooseTest, CancelAfterClickingAnotherCustomerKeepsThatCustomer)
     addSale(ledger, 1, 2, "AB-10", "Widget", "12.5");
     start();
     selectCustomer([](TcustDlg& d) {
-        QTest::mouseClick(d.ui->dgCust->viewport(), Qt::LeftButton, {}, cellCentre(d.ui->dgCust, 1));
-        d.ui->cancelBtn->click();
+        QTest::mouseClick(controls(d).dgCust->viewport(), Qt::LeftButton, {}, cellCentre(controls(d).dgCust, 1));
+        controls(d).cancelBtn->click();
     });
     EXPECT_EQ(window->TCustCustName.AsString(), "Bob");
     EXPECT_EQ(window->TCust.State(), TDataSetState::dsBrowse);
@@ -448,7 +444,7 @@ TEST_F(ChooseTest, CancelAfterClickingAnotherCustomerKeepsThatCustomer)
 TEST_F(ChooseTest, OkOnAnEmptyCustomerTableAppendsACustomerWrittenAtTheEnd)
 {
     start();
-    selectCustomer([](TcustDlg& d) { d.ui->okBtn->click(); });
+    selectCustomer([](TcustDlg& d) { controls(d).okBtn->click(); });
     EXPECT_EQ(window->TCust.State(), TDataSetState::dsInsert);
     EXPECT_EQ(window->TCustID.AsInteger(), 1);
     stop();

@@ -3,6 +3,7 @@
 
 #include "application.h"
 #include "apptestsupport.h"
+#include "controls.h"
 #include "data_set_steps.h"
 #include "uCust.h"
 #include "uSales.h"
@@ -99,7 +100,7 @@ protected:
     // The grid's texts in one column, top to bottom.
     QStringList gridColumn(int column) const {
         QStringList texts;
-        const QAbstractItemModel* model = window->ui->dgSales->model();
+        const QAbstractItemModel* model = controls(*window).dgSales->model();
         for (int row = 0; row < model->rowCount(); ++row)
             texts << model->data(model->index(row, column)).toString();
         return texts;
@@ -118,33 +119,33 @@ TEST_F(MainWindowTest, ShowsTheSalesPageFirstWithFocusOnTheNotebook) {
     EXPECT_EQ(w.objectName(), "fMain");
     EXPECT_EQ(w.windowTitle(), "Orvane - SQLLite3");
     EXPECT_EQ(w.size(), QSize(534, 332));
-    EXPECT_EQ(w.ui->nbMain->currentWidget(), w.ui->pSales);
-    EXPECT_TRUE(w.ui->nbMain->hasFocus());
-    EXPECT_EQ(w.ui->nbMain->tabText(0), "Sales");
-    EXPECT_EQ(w.ui->nbMain->tabText(1), "Customer");
-    EXPECT_EQ(w.ui->nbMain->tabText(2), "Stock");
-    EXPECT_EQ(w.ui->DBEdit1->text(), "Ann");
+    EXPECT_EQ(controls(w).nbMain->currentWidget(), controls(w).pSales);
+    EXPECT_TRUE(controls(w).nbMain->hasFocus());
+    EXPECT_EQ(controls(w).nbMain->tabText(0), "Sales");
+    EXPECT_EQ(controls(w).nbMain->tabText(1), "Customer");
+    EXPECT_EQ(controls(w).nbMain->tabText(2), "Stock");
+    EXPECT_EQ(controls(w).DBEdit1->text(), "Ann");
     EXPECT_EQ(gridColumn(1), QStringList({"apple", "banana", "cherry"}));
 }
 
 // The instruction line used to sit 3 pixels above the page's bottom edge and reach 2 pixels past its right one.
 TEST_F(MainWindowTest, InstructionLineLiesAlongTheSalesPagesBottomEdge) {
     TfMain& w = withLedger();
-    const QWidget* page = w.ui->pSales;
+    const QWidget* page = controls(w).pSales;
     const QRect expected(0, page->height() - 18, page->width(), 18);
-    const QRect line = w.ui->Label3->geometry();
+    const QRect line = controls(w).Label3->geometry();
     EXPECT_EQ(line, expected) << line.x() << "," << line.y() << " " << line.width() << "x" << line.height() << " on a page of "
                               << page->width() << "x" << page->height();
-    EXPECT_EQ(w.ui->Label3->text(),
+    EXPECT_EQ(controls(w).Label3->text(),
               "Select Customer First, then click in item number field to select item, then save");
 }
 
 TEST_F(MainWindowTest, ShowingAgainSelectsTheSalesPage) {
     TfMain& w = withLedger();
-    w.ui->nbMain->setCurrentIndex(2);
+    controls(w).nbMain->setCurrentIndex(2);
     w.hide();
     w.show();
-    EXPECT_EQ(w.ui->nbMain->currentIndex(), 0);
+    EXPECT_EQ(controls(w).nbMain->currentIndex(), 0);
 }
 
 TEST_F(MainWindowTest, BothCustomerNavigatorsMoveTheCustomerOnBothPages) {
@@ -154,21 +155,21 @@ TEST_F(MainWindowTest, BothCustomerNavigatorsMoveTheCustomerOnBothPages) {
         int page;
     };
     const Case cases[] = {
-        {"Sales page", [](TfMain& w) { return w.ui->DBNavigator3; }, 0},
-        {"Customer page", [](TfMain& w) { return w.ui->DBNavigator2; }, 1},
+        {"Sales page", [](TfMain& w) { return controls(w).DBNavigator3; }, 0},
+        {"Customer page", [](TfMain& w) { return controls(w).DBNavigator2; }, 1},
     };
     TfMain& w = withLedger();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        w.ui->nbMain->setCurrentIndex(c.page);
+        controls(w).nbMain->setCurrentIndex(c.page);
         click(c.navigator(w), TDBNavigator::nbFirst);
         click(c.navigator(w), TDBNavigator::nbNext);
-        EXPECT_EQ(w.ui->DBEdit1->text(), "Bob");
-        EXPECT_EQ(w.ui->DBEdit10->text(), "Bob");
+        EXPECT_EQ(controls(w).DBEdit1->text(), "Bob");
+        EXPECT_EQ(controls(w).DBEdit10->text(), "Bob");
         EXPECT_EQ(gridColumn(1), QStringList({"date"}));
         click(c.navigator(w), TDBNavigator::nbLast);
-        EXPECT_EQ(w.ui->DBEdit1->text(), "Cal");
-        EXPECT_EQ(w.ui->DBEdit10->text(), "Cal");
+        EXPECT_EQ(controls(w).DBEdit1->text(), "Cal");
+        EXPECT_EQ(controls(w).DBEdit10->text(), "Cal");
         EXPECT_EQ(gridColumn(1), kNoSales);
     }
 }
@@ -195,15 +196,15 @@ TEST_F(MainWindowTest, TabFromTheNotebookFollowsEachPagesOrder) {
     TfMain& w = withLedger();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
-        w.ui->nbMain->setCurrentIndex(c.index);
-        w.ui->nbMain->setFocus(Qt::TabFocusReason);
+        controls(w).nbMain->setCurrentIndex(c.index);
+        controls(w).nbMain->setFocus(Qt::TabFocusReason);
         QStringList reached;
         while (reached.size() < c.order.size()) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* now = QApplication::focusWidget();
             ASSERT_NE(now, nullptr);
-            if (w.ui->nbMain->isAncestorOf(now) && !w.ui->nbMain->currentWidget()->isAncestorOf(now))
-                now = w.ui->nbMain;  // the tab bar
+            if (controls(w).nbMain->isAncestorOf(now) && !controls(w).nbMain->currentWidget()->isAncestorOf(now))
+                now = controls(w).nbMain;  // the tab bar
             const QWidget* navigator = qobject_cast<TDBNavigator*>(now->parentWidget());
             reached << (navigator ? navigator->objectName() + "." + now->objectName() : now->objectName());
         }
@@ -213,7 +214,7 @@ TEST_F(MainWindowTest, TabFromTheNotebookFollowsEachPagesOrder) {
 
 TEST_F(MainWindowTest, SalesPageCannotChangeCustomerData) {
     TfMain& w = withLedger();
-    for (TDBEdit* edit : {w.ui->DBEdit1, w.ui->DBEdit3, w.ui->DBEdit4, w.ui->DBEdit5, w.ui->DBEdit6}) {
+    for (TDBEdit* edit : {controls(w).DBEdit1, controls(w).DBEdit3, controls(w).DBEdit4, controls(w).DBEdit5, controls(w).DBEdit6}) {
         SCOPED_TRACE(edit->objectName().toStdString());
         EXPECT_TRUE(edit->isReadOnly());
         click(edit);
@@ -221,10 +222,10 @@ TEST_F(MainWindowTest, SalesPageCannotChangeCustomerData) {
         QTest::keyClick(edit, Qt::Key_Backspace);
     }
     EXPECT_EQ(w.TCust.State(), TDataSetState::dsBrowse);
-    EXPECT_EQ(w.ui->DBEdit1->text(), "Ann");
+    EXPECT_EQ(controls(w).DBEdit1->text(), "Ann");
     for (int b = 0; b < TDBNavigator::kButtonCount; ++b) {
         const auto button = static_cast<TDBNavigator::TNavigateBtn>(b);
-        EXPECT_EQ(w.ui->DBNavigator3->Button(button)->isVisible(), b <= TDBNavigator::nbLast) << b;
+        EXPECT_EQ(controls(w).DBNavigator3->Button(button)->isVisible(), b <= TDBNavigator::nbLast) << b;
     }
 }
 
@@ -233,25 +234,25 @@ TEST_F(MainWindowTest, SalesPageCannotChangeCustomerData) {
 TEST_F(MainWindowTest, RefreshOnTheCustomerNavigatorNeitherWritesNorReadsTheSales) {
     TfMain& w = withLedger();
     w.TSales.MoveTo(1);
-    click(w.ui->btnDelEntry);
+    click(controls(w).btnDelEntry);
     ledger.exec("INSERT INTO sales VALUES ('E-5',5,1,NULL,NULL,'elderberry',5.5);");
     StatementLog log(w.TSales.Handle());
-    w.ui->nbMain->setCurrentWidget(w.ui->pCustomer);
-    click(w.ui->DBNavigator2, TDBNavigator::nbRefresh);
+    controls(w).nbMain->setCurrentWidget(controls(w).pCustomer);
+    click(controls(w).DBNavigator2, TDBNavigator::nbRefresh);
     EXPECT_EQ(log.statements(), std::vector<std::string>());
     EXPECT_EQ(gridColumn(1).join(' ').toStdString(), "apple cherry");
     EXPECT_EQ(w.TSales.PendingDeletions(), 1u);
     EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales WHERE item = 'banana'"), "1");
-    EXPECT_EQ(w.ui->DBEdit10->text().toStdString(), "Ann");
+    EXPECT_EQ(controls(w).DBEdit10->text().toStdString(), "Ann");
 }
 
 TEST_F(MainWindowTest, StateTypedInLowerCaseIsStoredInCapitals) {
     TfMain& w = withLedger();
-    w.ui->nbMain->setCurrentWidget(w.ui->pCustomer);
-    w.ui->DBEdit15->setFocus();
-    w.ui->DBEdit15->selectAll();
-    QTest::keyClicks(w.ui->DBEdit15, "nsw");
-    click(w.ui->DBNavigator2, TDBNavigator::nbPost);
+    controls(w).nbMain->setCurrentWidget(controls(w).pCustomer);
+    controls(w).DBEdit15->setFocus();
+    controls(w).DBEdit15->selectAll();
+    QTest::keyClicks(controls(w).DBEdit15, "nsw");
+    click(controls(w).DBNavigator2, TDBNavigator::nbPost);
     EXPECT_EQ(w.TCustcustState.AsString(), "NSW");
     closeWithYes();
     EXPECT_EQ(ledger.scalar("SELECT custState FROM cust WHERE ID = 1"), "NSW");
@@ -260,13 +261,13 @@ TEST_F(MainWindowTest, StateTypedInLowerCaseIsStoredInCapitals) {
 // The price edit used to stop at 8192 characters: only leading zeros reached the field.
 TEST_F(MainWindowTest, PriceEditTakesAnyNumberOfCharacters) {
     TfMain& w = withLedger();
-    w.ui->nbMain->setCurrentWidget(w.ui->pStock);
-    click(w.ui->DBEdit9);
-    w.ui->DBEdit9->selectAll();
+    controls(w).nbMain->setCurrentWidget(controls(w).pStock);
+    click(controls(w).DBEdit9);
+    controls(w).DBEdit9->selectAll();
     const QString digits = QString(8996, QLatin1Char('0')) + QStringLiteral("1234");
-    QTest::keyClicks(w.ui->DBEdit9, digits);
-    EXPECT_EQ(w.ui->DBEdit9->text().size(), 9000);
-    click(w.ui->DBNavigator1, TDBNavigator::nbPost);
+    QTest::keyClicks(controls(w).DBEdit9, digits);
+    EXPECT_EQ(controls(w).DBEdit9->text().size(), 9000);
+    click(controls(w).DBNavigator1, TDBNavigator::nbPost);
     EXPECT_EQ(w.TStockprice.AsFloat(), 1234.0);
 }
 
@@ -280,22 +281,22 @@ TEST_F(MainWindowTest, DeletingFromNavigatorsAndTheGridAsksFirst) {
     };
     const Case cases[] = {
         {"customer navigator", 1,
-         [](TfMain& w) { QTest::mouseClick(w.ui->DBNavigator2->Button(TDBNavigator::nbDelete), Qt::LeftButton); },
+         [](TfMain& w) { QTest::mouseClick(controls(w).DBNavigator2->Button(TDBNavigator::nbDelete), Qt::LeftButton); },
          [](TfMain& w) -> TDataSet& { return w.TCust; }},
         {"stock navigator", 2,
-         [](TfMain& w) { QTest::mouseClick(w.ui->DBNavigator1->Button(TDBNavigator::nbDelete), Qt::LeftButton); },
+         [](TfMain& w) { QTest::mouseClick(controls(w).DBNavigator1->Button(TDBNavigator::nbDelete), Qt::LeftButton); },
          [](TfMain& w) -> TDataSet& { return w.TStock; }},
         {"sales grid", 0,
          [](TfMain& w) {
-             w.ui->dgSales->setFocus();
-             QTest::keyClick(w.ui->dgSales, Qt::Key_Delete, Qt::ControlModifier);
+             controls(w).dgSales->setFocus();
+             QTest::keyClick(controls(w).dgSales, Qt::Key_Delete, Qt::ControlModifier);
          },
          [](TfMain& w) -> TDataSet& { return w.TSales; }},
     };
     TfMain& w = withLedger();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        w.ui->nbMain->setCurrentIndex(c.page);
+        controls(w).nbMain->setCurrentIndex(c.page);
         const int before = c.dataSet(w).RecordCount();
         answers.thenClick("Cancel");
         c.deleteRow(w);
@@ -313,16 +314,16 @@ TEST_F(MainWindowTest, DeletingFromNavigatorsAndTheGridAsksFirst) {
 TEST_F(MainWindowTest, NewCustomerAfterDeletingTheTopOneShowsNoSale) {
     ledger.exec("INSERT INTO sales VALUES ('E-5',5,3,NULL,NULL,'elder',5.5);");
     TfMain& w = withLedger();
-    w.ui->nbMain->setCurrentIndex(1);
-    click(w.ui->DBNavigator2, TDBNavigator::nbLast);
+    controls(w).nbMain->setCurrentIndex(1);
+    click(controls(w).DBNavigator2, TDBNavigator::nbLast);
     answers.thenClick("OK");
-    click(w.ui->DBNavigator2, TDBNavigator::nbDelete);
-    click(w.ui->DBNavigator2, TDBNavigator::nbInsert);
-    w.ui->DBEdit10->setFocus();
-    QTest::keyClicks(w.ui->DBEdit10, "Dan");
-    click(w.ui->DBNavigator2, TDBNavigator::nbPost);
-    w.ui->nbMain->setCurrentIndex(0);
-    EXPECT_EQ(w.ui->DBEdit1->text(), "Dan");
+    click(controls(w).DBNavigator2, TDBNavigator::nbDelete);
+    click(controls(w).DBNavigator2, TDBNavigator::nbInsert);
+    controls(w).DBEdit10->setFocus();
+    QTest::keyClicks(controls(w).DBEdit10, "Dan");
+    click(controls(w).DBNavigator2, TDBNavigator::nbPost);
+    controls(w).nbMain->setCurrentIndex(0);
+    EXPECT_EQ(controls(w).DBEdit1->text(), "Dan");
     EXPECT_EQ(w.TCustID.AsString(), "4");
     EXPECT_EQ(w.TSales.ViewRowCount(), 0);
     EXPECT_FALSE(gridColumn(1).contains("elder"));
@@ -333,11 +334,11 @@ TEST_F(MainWindowTest, NewCustomerAfterDeletingTheTopOneShowsNoSale) {
 
 TEST_F(MainWindowTest, UntouchedAppendedGridRowIsDroppedWhenTheGridLosesFocus) {
     TfMain& w = withLedger();
-    click(w.ui->btnAddSale);
+    click(controls(w).btnAddSale);
     ASSERT_EQ(w.TSales.State(), TDataSetState::dsInsert);
-    w.ui->dgSales->setFocus();
-    ASSERT_TRUE(w.ui->dgSales->hasFocus());
-    w.ui->btnSaveEntry->setFocus();
+    controls(w).dgSales->setFocus();
+    ASSERT_TRUE(controls(w).dgSales->hasFocus());
+    controls(w).btnSaveEntry->setFocus();
     EXPECT_EQ(w.TSales.State(), TDataSetState::dsBrowse);
     EXPECT_EQ(gridColumn(1), QStringList({"apple", "banana", "cherry"}));
     EXPECT_EQ(w.TSales.NextKey(), 5);
@@ -345,13 +346,13 @@ TEST_F(MainWindowTest, UntouchedAppendedGridRowIsDroppedWhenTheGridLosesFocus) {
 
 TEST_F(MainWindowTest, SwitchingTabsKeepsAHalfTypedNameInEditState) {
     TfMain& w = withLedger();
-    QTabBar* tabs = w.ui->nbMain->tabBar();
+    QTabBar* tabs = controls(w).nbMain->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    click(w.ui->DBEdit10);
-    w.ui->DBEdit10->end(false);
-    QTest::keyClicks(w.ui->DBEdit10, "ie");
+    click(controls(w).DBEdit10);
+    controls(w).DBEdit10->end(false);
+    QTest::keyClicks(controls(w).DBEdit10, "ie");
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
-    EXPECT_EQ(w.ui->nbMain->currentIndex(), 2);
+    EXPECT_EQ(controls(w).nbMain->currentIndex(), 2);
     EXPECT_EQ(w.TCust.State(), TDataSetState::dsEdit);
     EXPECT_EQ(w.TCustCustName.AsString(), "Annie");
     EXPECT_EQ(ledger.scalar("SELECT CustName FROM cust WHERE ID = 1"), "Ann");
@@ -359,36 +360,36 @@ TEST_F(MainWindowTest, SwitchingTabsKeepsAHalfTypedNameInEditState) {
 
 TEST_F(MainWindowTest, StatusBarShowsTheHintUnderThePointer) {
     TfMain& w = withLedger();
-    QStatusBar* bar = w.ui->sbMain;
+    QStatusBar* bar = controls(w).sbMain;
 
-    QTest::mouseMove(w.ui->DBNavigator3->Button(TDBNavigator::nbFirst));
+    QTest::mouseMove(controls(w).DBNavigator3->Button(TDBNavigator::nbFirst));
     EXPECT_EQ(bar->currentMessage(), "First");
-    QTest::mouseMove(w.ui->btnSelCust);
+    QTest::mouseMove(controls(w).btnSelCust);
     EXPECT_EQ(bar->currentMessage(), "Click to select a Customer");
-    QTest::mouseMove(w.ui->Label3);
+    QTest::mouseMove(controls(w).Label3);
     EXPECT_EQ(bar->currentMessage(), "");
 
-    w.ui->nbMain->setCurrentWidget(w.ui->pStock);
-    QTest::mouseMove(w.ui->DBNavigator1->Button(TDBNavigator::nbPost));
+    controls(w).nbMain->setCurrentWidget(controls(w).pStock);
+    QTest::mouseMove(controls(w).DBNavigator1->Button(TDBNavigator::nbPost));
     EXPECT_EQ(bar->currentMessage(), "Post");
-    QTest::mouseMove(w.ui->DBEdit8);
+    QTest::mouseMove(controls(w).DBEdit8);
     EXPECT_EQ(bar->currentMessage(), "");
 
-    QMenuBar* menuBar = w.ui->mmMain;
-    QTest::mouseClick(menuBar, Qt::LeftButton, {}, menuBar->actionGeometry(w.ui->miFile->menuAction()).center());
-    ASSERT_TRUE(w.ui->miFile->isVisible());
-    QTest::mouseMove(w.ui->miFile, w.ui->miFile->actionGeometry(w.ui->miClose).center());
+    QMenuBar* menuBar = controls(w).mmMain;
+    QTest::mouseClick(menuBar, Qt::LeftButton, {}, menuBar->actionGeometry(controls(w).miFile->menuAction()).center());
+    ASSERT_TRUE(controls(w).miFile->isVisible());
+    QTest::mouseMove(controls(w).miFile, controls(w).miFile->actionGeometry(controls(w).miClose).center());
     EXPECT_EQ(bar->currentMessage(), "Close Application");
-    w.ui->miFile->close();
+    controls(w).miFile->close();
 }
 
 TEST_F(MainWindowTest, MenuFileCloseHasItsTextsAndGlyph) {
     TfMain& w = withLedger();
-    EXPECT_EQ(w.ui->miFile->title(), "&File");
-    EXPECT_EQ(w.ui->miClose->text(), "&Close");
-    EXPECT_TRUE(w.ui->miClose->isIconVisibleInMenu());
-    EXPECT_FALSE(w.ui->miClose->icon().isNull());
-    EXPECT_TRUE(w.ui->miClose->shortcut().isEmpty());
+    EXPECT_EQ(controls(w).miFile->title(), "&File");
+    EXPECT_EQ(controls(w).miClose->text(), "&Close");
+    EXPECT_TRUE(controls(w).miClose->isIconVisibleInMenu());
+    EXPECT_FALSE(controls(w).miClose->icon().isNull());
+    EXPECT_TRUE(controls(w).miClose->shortcut().isEmpty());
 }
 
 // An opening that fails is reported before the window shows; the data sets before it stay open.
@@ -433,7 +434,7 @@ TEST(MainWindowStartUp, FailedOpeningIsReportedBeforeTheWindowShows) {
 
             w.show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-            EXPECT_EQ(w.ui->DBNavigator1->Button(TDBNavigator::nbFirst)->isEnabled(), c.stockOpen);
+            EXPECT_EQ(controls(w).DBNavigator1->Button(TDBNavigator::nbFirst)->isEnabled(), c.stockOpen);
             answers.thenClick("Yes");
             EXPECT_TRUE(w.close());
         }
@@ -495,9 +496,9 @@ TEST_F(MainWindowTest, AddSaleLeftEmptyIsDroppedWithoutUsingItsNumber) {
         SCOPED_TRACE(c.name);
         TfMain& w = withLedger();
         StatementLog log(w.TSales.Handle());
-        click(w.ui->btnAddSale);
+        click(controls(w).btnAddSale);
         EXPECT_EQ(w.TSalesID.AsInteger(), 5);
-        click(c.thenSave ? w.ui->btnSaveEntry : w.ui->btnAddSale);
+        click(c.thenSave ? controls(w).btnSaveEntry : controls(w).btnAddSale);
         if (c.thenSave) {
             EXPECT_EQ(w.TSales.State(), TDataSetState::dsBrowse);
             EXPECT_EQ(w.TSales.RecordCount(), 3);
@@ -514,19 +515,19 @@ TEST_F(MainWindowTest, AddSaleLeftEmptyIsDroppedWithoutUsingItsNumber) {
 
 TEST_F(MainWindowTest, AddSaleWithAnItemAndSaveInsertsExactlyOneRow) {
     TfMain& w = withLedger();
-    click(w.ui->DBNavigator3->Button(TDBNavigator::nbNext));
+    click(controls(w).DBNavigator3->Button(TDBNavigator::nbNext));
     StatementLog log(w.TSales.Handle());
-    click(w.ui->btnAddSale);
+    click(controls(w).btnAddSale);
     w.TSalesitemNum.SetAsString("W-1");
     w.TSalesitem.SetAsString("widget");
     w.TSalesprice.SetAsFloat(12.345);
-    click(w.ui->btnSaveEntry);
+    click(controls(w).btnSaveEntry);
     EXPECT_EQ(log.count("INSERT"), 1);
     EXPECT_EQ(log.count("UPDATE") + log.count("DELETE"), 0);
     EXPECT_EQ(ledger.rows("SELECT itemNum, custID, item, price FROM sales WHERE ID = 5"),
               Rows({{"W-1", "2", "widget", "12.345"}}));
     EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales"), "5");
-    click(w.ui->btnAddSale);
+    click(controls(w).btnAddSale);
     EXPECT_EQ(w.TSalesID.AsInteger(), 6);
     EXPECT_TRUE(w.TSalesitem.IsNull());
 }
@@ -550,13 +551,13 @@ TEST_F(MainWindowTest, DeleteRemovesTheCurrentSaleAndSelectsANeighbour) {
         SCOPED_TRACE(c.name);
         TfMain& w = withLedger();
         for (int i = 0; i < c.customerSteps; ++i)
-            click(w.ui->DBNavigator3->Button(TDBNavigator::nbNext));
+            click(controls(w).DBNavigator3->Button(TDBNavigator::nbNext));
         w.TSales.MoveTo(c.row);
-        click(w.ui->btnDelEntry);
+        click(controls(w).btnDelEntry);
         EXPECT_EQ(gridColumn(1), c.left);
         EXPECT_EQ(QString::fromStdString(w.TSalesitem.AsString()), c.current);
         EXPECT_EQ(ledger.scalar(std::string("SELECT count(*) FROM sales WHERE item = '") + c.deletedItem + "'"), "1");
-        click(w.ui->btnSaveEntry);
+        click(controls(w).btnSaveEntry);
         EXPECT_EQ(ledger.scalar(std::string("SELECT count(*) FROM sales WHERE item = '") + c.deletedItem + "'"), "0");
         EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales"), "3");
         startOver();
@@ -566,26 +567,26 @@ TEST_F(MainWindowTest, DeleteRemovesTheCurrentSaleAndSelectsANeighbour) {
 // A click on a row's indicator used to leave the old row current, and "Delete" then removed that one.
 TEST_F(MainWindowTest, DeleteRemovesTheRowWhoseIndicatorWasClicked) {
     TfMain& w = withLedger();
-    QHeaderView* indicators = w.ui->dgSales->verticalHeader();
+    QHeaderView* indicators = controls(w).dgSales->verticalHeader();
     const int row = 2;
     QTest::mouseClick(indicators->viewport(), Qt::LeftButton, {},
                       QPoint(indicators->width() / 2,
                              indicators->sectionViewportPosition(row) + indicators->sectionSize(row) / 2));
     EXPECT_EQ(w.TSalesitem.AsString(), "cherry");
-    click(w.ui->btnDelEntry);
-    click(w.ui->btnSaveEntry);
+    click(controls(w).btnDelEntry);
+    click(controls(w).btnSaveEntry);
     EXPECT_EQ(ledger.rows("SELECT item FROM sales WHERE custID = 1 ORDER BY ID"), Rows({{"apple"}, {"banana"}}));
 }
 
 TEST_F(MainWindowTest, NewSaleTakesTheNumberOfTheDeletedHighestOneInTheSameTransaction) {
     TfMain& w = withLedger();
-    click(w.ui->DBNavigator3->Button(TDBNavigator::nbNext));  // Bob holds sale 4, the highest
-    click(w.ui->btnDelEntry);
-    click(w.ui->btnAddSale);
+    click(controls(w).DBNavigator3->Button(TDBNavigator::nbNext));  // Bob holds sale 4, the highest
+    click(controls(w).btnDelEntry);
+    click(controls(w).btnAddSale);
     EXPECT_EQ(w.TSalesID.AsInteger(), 4);
     w.TSalesitem.SetAsString("elderberry");
     StatementLog log(w.TSales.Handle());
-    click(w.ui->btnSaveEntry);
+    click(controls(w).btnSaveEntry);
     EXPECT_EQ(log.verbs(), std::vector<std::string>({"BEGIN", "DELETE", "INSERT", "COMMIT"}));
     EXPECT_EQ(ledger.rows("SELECT ID, custID, item FROM sales WHERE ID = 4"), Rows({{"4", "2", "elderberry"}}));
 }
@@ -593,9 +594,9 @@ TEST_F(MainWindowTest, NewSaleTakesTheNumberOfTheDeletedHighestOneInTheSameTrans
 // The error once unwound through the button's mouse release, which leaked the event (seen by LeakSanitizer).
 TEST_F(MainWindowTest, DeleteOnACustomerWithoutSalesShowsTheErrorBox) {
     TfMain& w = withLedger();
-    click(w.ui->DBNavigator3->Button(TDBNavigator::nbLast));  // Cal has no sales
+    click(controls(w).DBNavigator3->Button(TDBNavigator::nbLast));  // Cal has no sales
     answers.thenClick("OK");
-    click(w.ui->btnDelEntry);
+    click(controls(w).btnDelEntry);
     ASSERT_EQ(answers.seen().size(), 1u);
     EXPECT_EQ(answers.seen().front().text, TApplication::ErrorBoxText("TSales : The dataset is empty."));
     EXPECT_TRUE(answers.seen().front().text.startsWith("TSales : The dataset is empty.\n\n"));
@@ -606,7 +607,7 @@ TEST_F(MainWindowTest, DeleteOnACustomerWithoutSalesShowsTheErrorBox) {
 
 TEST_F(MainWindowTest, SaveTakesTheTextStillBeingTypedInACell) {
     TfMain& w = withLedger();
-    TDBGrid* grid = w.ui->dgSales;
+    TDBGrid* grid = controls(w).dgSales;
     grid->setFocus();
     grid->setCurrentIndex(grid->model()->index(0, 1));
     QTest::keyClick(grid, Qt::Key_F2);
@@ -614,7 +615,7 @@ TEST_F(MainWindowTest, SaveTakesTheTextStillBeingTypedInACell) {
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, "apricot");
-    click(w.ui->btnSaveEntry);
+    click(controls(w).btnSaveEntry);
     EXPECT_EQ(ledger.scalar("SELECT item FROM sales WHERE ID = 1"), "apricot");
     EXPECT_EQ(w.TSales.State(), TDataSetState::dsBrowse);
 }
@@ -625,7 +626,7 @@ TEST_F(MainWindowTest, DayCountThatIsNoDateShowsAsItsNumberAndIsWrittenBackUncha
     ledger.exec(kLedgerRows);
     ledger.exec("UPDATE sales SET saleDate = 3000000, shipDate = 2958466 WHERE ID = 1;");
     TfMain& w = show();
-    TDBGrid* grid = w.ui->dgSales;
+    TDBGrid* grid = controls(w).dgSales;
     EXPECT_EQ(gridColumn(3).value(0).toStdString(), "3000000");
     EXPECT_EQ(gridColumn(4).value(0).toStdString(), "2958466");
 
@@ -643,20 +644,20 @@ TEST_F(MainWindowTest, DayCountThatIsNoDateShowsAsItsNumberAndIsWrittenBackUncha
     ASSERT_NE(grid->CellEditor(), nullptr);
     grid->CellEditor()->selectAll();
     QTest::keyClicks(grid->CellEditor(), "apricot");
-    click(w.ui->btnSaveEntry);
+    click(controls(w).btnSaveEntry);
     EXPECT_EQ(ledger.rows("SELECT item, saleDate, typeof(saleDate), shipDate FROM sales WHERE ID = 1"),
               Rows({{"apricot", "3000000", "integer", "2958466"}}));
 }
 
 TEST_F(MainWindowTest, FourHundredAndOnePendingSalesAreWrittenInTwoTransactions) {
     TfMain& w = withLedger();
-    click(w.ui->DBNavigator3->Button(TDBNavigator::nbLast));
+    click(controls(w).DBNavigator3->Button(TDBNavigator::nbLast));
     for (int i = 0; i < 401; ++i) {
         w.btnAddSaleClick();
         w.TSalesitem.SetAsString("item " + std::to_string(i));
     }
     StatementLog log(w.TSales.Handle());
-    click(w.ui->btnSaveEntry);
+    click(controls(w).btnSaveEntry);
     EXPECT_EQ(log.count("INSERT"), 401);
     EXPECT_EQ(log.count("COMMIT") + log.count("END"), 2);
     EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales WHERE custID = 3"), "401");
@@ -677,7 +678,7 @@ TEST_F(MainWindowTest, FailedSaveShowsTheMessageAndKeepsTheChangesForTheNextSave
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TfMain& w = withLedger();
-        click(w.ui->btnAddSale);
+        click(controls(w).btnAddSale);
         w.TSalesitem.SetAsString("fig");
         failFastOnLocks(w);
         std::unique_ptr<FileLock> lock;
@@ -689,7 +690,7 @@ TEST_F(MainWindowTest, FailedSaveShowsTheMessageAndKeepsTheChangesForTheNextSave
 
         const std::size_t seenBefore = answers.seen().size();
         answers.thenClick("OK");
-        click(w.ui->btnSaveEntry);
+        click(controls(w).btnSaveEntry);
         ASSERT_EQ(answers.seen().size(), seenBefore + 1);
         EXPECT_EQ(answers.seen().back().objectName, "MessageDlg");
         EXPECT_EQ(answers.seen().back().text.toStdString(), c.message);
@@ -699,7 +700,7 @@ TEST_F(MainWindowTest, FailedSaveShowsTheMessageAndKeepsTheChangesForTheNextSave
             lock->release();
         else
             ledger.exec("DROP TRIGGER nofig;");
-        click(w.ui->btnSaveEntry);
+        click(controls(w).btnSaveEntry);
         EXPECT_EQ(answers.seen().size(), seenBefore + 1) << "a successful Save shows nothing";
         EXPECT_FALSE(w.TSales.HasPendingChanges())
             << w.TSales.PendingDeletions() << w.TSales.PendingUpdates() << w.TSales.PendingInsertions();
@@ -718,9 +719,9 @@ TEST_F(MainWindowTest, CommandsOnAClosedSalesDataSetShowTheErrorBox) {
         const char* message;
     };
     const Case cases[] = {
-        {w.ui->btnAddSale, "Operation cannot be performed on an inactive dataset"},
-        {w.ui->btnSaveEntry, "Operation cannot be performed on an inactive dataset"},
-        {w.ui->btnDelEntry, "TSales : The dataset is empty"},
+        {controls(w).btnAddSale, "Operation cannot be performed on an inactive dataset"},
+        {controls(w).btnSaveEntry, "Operation cannot be performed on an inactive dataset"},
+        {controls(w).btnDelEntry, "TSales : The dataset is empty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button->objectName().toStdString());
@@ -751,16 +752,16 @@ TEST_F(MainWindowTest, CloseAsksAndOnlyYesCloses) {
         SCOPED_TRACE(c.name);
         TfMain& w = withLedger();
         // A name half typed on the Customer page stays as it is when the window stays.
-        w.ui->nbMain->setCurrentWidget(w.ui->pCustomer);
-        click(w.ui->DBEdit10);
-        w.ui->DBEdit10->end(false);
-        QTest::keyClicks(w.ui->DBEdit10, "x");
+        controls(w).nbMain->setCurrentWidget(controls(w).pCustomer);
+        click(controls(w).DBEdit10);
+        controls(w).DBEdit10->end(false);
+        QTest::keyClicks(controls(w).DBEdit10, "x");
         if (c.answer)
             answers.thenClick(c.answer);
         else
             answers.thenDismiss();
         if (c.fromMenu)
-            w.ui->miClose->trigger();
+            controls(w).miClose->trigger();
         else
             w.close();
         const SeenModal& box = answers.seen().back();
@@ -768,7 +769,7 @@ TEST_F(MainWindowTest, CloseAsksAndOnlyYesCloses) {
         EXPECT_EQ(box.buttons, QStringList({"Yes", "No"}));
         EXPECT_EQ(w.isVisible(), !c.closes);
         if (!c.closes) {
-            EXPECT_EQ(w.ui->DBEdit10->text(), "Annx");
+            EXPECT_EQ(controls(w).DBEdit10->text(), "Annx");
             EXPECT_EQ(w.TCust.State(), TDataSetState::dsEdit);
             EXPECT_EQ(ledger.scalar("SELECT CustName FROM cust WHERE ID = 1"), "Ann");
         }
@@ -789,20 +790,20 @@ TEST_F(MainWindowTest, PendingCustomerSalesAndStockChangesAreWrittenAtClose) {
     TfMain& w = withLedger();
     // A sale for Ann, given an item, never saved; an untouched one after it; sale 2 deleted.
     w.TSales.MoveTo(1);
-    click(w.ui->btnDelEntry);
-    click(w.ui->btnAddSale);
+    click(controls(w).btnDelEntry);
+    click(controls(w).btnAddSale);
     w.TSalesitem.SetAsString("grape");
-    click(w.ui->btnAddSale);
+    click(controls(w).btnAddSale);
     // Ann renamed on the Customer page, not posted.
-    w.ui->nbMain->setCurrentWidget(w.ui->pCustomer);
-    click(w.ui->DBEdit10);
-    w.ui->DBEdit10->selectAll();
-    QTest::keyClicks(w.ui->DBEdit10, "Anne");
+    controls(w).nbMain->setCurrentWidget(controls(w).pCustomer);
+    click(controls(w).DBEdit10);
+    controls(w).DBEdit10->selectAll();
+    QTest::keyClicks(controls(w).DBEdit10, "Anne");
     // A stock price typed on the Stock page, not posted.
-    w.ui->nbMain->setCurrentWidget(w.ui->pStock);
-    click(w.ui->DBEdit9);
-    w.ui->DBEdit9->selectAll();
-    QTest::keyClicks(w.ui->DBEdit9, "9.5");
+    controls(w).nbMain->setCurrentWidget(controls(w).pStock);
+    click(controls(w).DBEdit9);
+    controls(w).DBEdit9->selectAll();
+    QTest::keyClicks(controls(w).DBEdit9, "9.5");
     closeWithYes();
     EXPECT_EQ(ledger.scalar("SELECT CustName FROM cust WHERE ID = 1"), "Anne");
     EXPECT_EQ(ledger.rows("SELECT ID, custID, item FROM sales ORDER BY ID"),
@@ -820,7 +821,7 @@ TEST_F(MainWindowTest, FailedWriteAtCloseAsksWhetherToCloseAnyway) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TfMain& w = withLedger();
-        click(w.ui->btnAddSale);
+        click(controls(w).btnAddSale);
         w.TSalesitem.SetAsString("kiwi");
         failFastOnLocks(w);
         auto lock = std::make_unique<FileLock>(ledger.dbPath());
@@ -871,7 +872,7 @@ TEST_F(MainWindowTest, CloseRequestWhileAQuestionIsOpenIsRefused) {
     // The close box, Alt+F4 and the window manager's close all arrive as a close event to the window.
     auto request = [this](Way way) {
         if (way == Way::Menu) {
-            window->ui->miClose->trigger();
+            controls(*window).miClose->trigger();
         } else {
             QCloseEvent event;
             QCoreApplication::sendEvent(window->windowHandle(), &event);
@@ -880,7 +881,7 @@ TEST_F(MainWindowTest, CloseRequestWhileAQuestionIsOpenIsRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TfMain& w = withLedger();
-        click(w.ui->btnAddSale);
+        click(controls(w).btnAddSale);
         w.TSalesitem.SetAsString("kiwi");
         const std::size_t seenBefore = answers.seen().size();
         std::unique_ptr<FileLock> lock;
@@ -916,12 +917,12 @@ TEST_F(MainWindowTest, CloseRequestWhileAQuestionIsOpenIsRefused) {
 // Writing the customer edit first settles the sales, whose reload then fails: both failures are named.
 TEST_F(MainWindowTest, FailedSalesReloadAtCloseIsReportedWithTheCustomerFailure) {
     TfMain& w = withLedger();
-    w.ui->nbMain->setCurrentWidget(w.ui->pCustomer);
-    click(w.ui->DBEdit10);
-    w.ui->DBEdit10->end(false);
-    QTest::keyClicks(w.ui->DBEdit10, "ette");
-    w.ui->nbMain->setCurrentWidget(w.ui->pSales);
-    click(w.ui->btnAddSale);
+    controls(w).nbMain->setCurrentWidget(controls(w).pCustomer);
+    click(controls(w).DBEdit10);
+    controls(w).DBEdit10->end(false);
+    QTest::keyClicks(controls(w).DBEdit10, "ette");
+    controls(w).nbMain->setCurrentWidget(controls(w).pSales);
+    click(controls(w).btnAddSale);
     w.TSalesitem.SetAsString("lime");
     failFastOnLocks(w);
     FileLock lock(ledger.dbPath());
@@ -983,9 +984,9 @@ TEST_F(ChoosingTest, ChosenItemFillsTheCurrentSaleWithItsExactPrice) {
 
 TEST_F(ChoosingTest, SelectCustomerOkKeepsTheCustomerInEditState) {
     TfMain& w = *window;
-    click(w.ui->DBNavigator3->Button(TDBNavigator::nbNext));
+    click(controls(w).DBNavigator3->Button(TDBNavigator::nbNext));
     answers.thenClick("OK");
-    click(w.ui->btnSelCust);
+    click(controls(w).btnSelCust);
     EXPECT_EQ(w.TCust.State(), TDataSetState::dsEdit);
     EXPECT_EQ(w.TCustCustName.AsString(), "Bob");
     EXPECT_EQ(gridColumn(1), QStringList({"date"}));

@@ -1,10 +1,7 @@
 // The customer search dialog on a ledger of its own: the form, the search, SetCust, and how it closes.
 #include "uCust.h"
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"  // the form's root is named as the global instance
-#include "ui_uCust.h"
-#pragma GCC diagnostic pop
 
+#include "controls.h"
 #include "dialog_fixture.h"
 
 #include <gtest/gtest.h>
@@ -37,10 +34,10 @@ protected:
     void moveTo(int row) { standIn.TCust.MoveTo(row); }
     void search(const QString& text)
     {
-        dlg->ui->edSearch->setText(text);
-        dlg->ui->sbSearch->click();
+        controls(*dlg).edSearch->setText(text);
+        controls(*dlg).sbSearch->click();
     }
-    bool isRed() const { return dlg->ui->edSearch->palette().color(QPalette::Base) == kRed; }
+    bool isRed() const { return controls(*dlg).edSearch->palette().color(QPalette::Base) == kRed; }
     int show(std::function<void()> act)
     {
         return whileShown(*dlg, [this] { return dlg->ShowModalCust(); }, std::move(act));
@@ -55,7 +52,7 @@ protected:
 TEST_F(CustDlgTest, FormHoldsTheControlsWithTheirSettings)
 {
     open({"Alpha"});
-    const auto& ui = *dlg->ui;
+    const auto ui = controls(*dlg);
     EXPECT_EQ(dlg->objectName(), "custDlg");
     EXPECT_EQ(dlg->windowTitle(), "custDlg");
     EXPECT_EQ(dlg->minimumSize(), QSize(400, 300));
@@ -123,8 +120,8 @@ TEST_F(CustDlgTest, SearchButtonIsEnabledExactlyWhileThereIsText)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        step.act(dlg->ui->edSearch);
-        EXPECT_EQ(dlg->ui->sbSearch->isEnabled(), step.enabled);
+        step.act(controls(*dlg).edSearch);
+        EXPECT_EQ(controls(*dlg).sbSearch->isEnabled(), step.enabled);
     }
 }
 
@@ -167,7 +164,7 @@ TEST_F(CustDlgTest, FoundCustomerBecomesCurrentForEveryFollowerOfTheDataSource)
     CountingLink sales(&standIn.dsSales);
     search("bravi");
     EXPECT_EQ(standIn.TCust.CurrentRow(), 2);
-    EXPECT_EQ(dlg->ui->dgCust->currentIndex().row(), 2);
+    EXPECT_EQ(controls(*dlg).dgCust->currentIndex().row(), 2);
     EXPECT_GT(customers.scrolled, 0);
     EXPECT_GT(sales.total(), 0);  // the sales list follows the new customer
 }
@@ -210,15 +207,15 @@ TEST_F(CustDlgTest, NoMatchTellsSoAndTheEditStaysRedAcrossOpenings)
         bool redInside = false;
         EXPECT_EQ(show([&] {
                       redInside = isRed();
-                      dlg->ui->cancelBtn->click();
+                      controls(*dlg).cancelBtn->click();
                   }),
                   2);
         EXPECT_TRUE(redInside);
-        EXPECT_EQ(dlg->ui->edSearch->text(), "zulu");
-        EXPECT_TRUE(dlg->ui->sbSearch->isEnabled());
+        EXPECT_EQ(controls(*dlg).edSearch->text(), "zulu");
+        EXPECT_TRUE(controls(*dlg).sbSearch->isEnabled());
     }
-    dlg->ui->edSearch->clear();
-    EXPECT_FALSE(dlg->ui->sbSearch->isEnabled());
+    controls(*dlg).edSearch->clear();
+    EXPECT_FALSE(controls(*dlg).sbSearch->isEnabled());
     EXPECT_TRUE(isRed());
 }
 
@@ -251,10 +248,10 @@ TEST_F(CustDlgTest, SearchErrorReachesTheErrorBoxAndTheDialogStaysOpen)
     ModalAnswers boxes(ModalAnswers::Beyond::PressDefault);
     bool stillOpen = false;
     EXPECT_EQ(show([&] {
-                  dlg->ui->edSearch->setText("a");
-                  QTest::mouseClick(dlg->ui->sbSearch, Qt::LeftButton);
+                  controls(*dlg).edSearch->setText("a");
+                  QTest::mouseClick(controls(*dlg).sbSearch, Qt::LeftButton);
                   stillOpen = dlg->isVisible() && dlg->ModalResult() == 0;
-                  dlg->ui->cancelBtn->click();
+                  controls(*dlg).cancelBtn->click();
               }),
               2);
     EXPECT_TRUE(stillOpen);
@@ -277,11 +274,11 @@ TEST_F(CustDlgTest, ShowingSetsTheCaptionCentresAndFocusesThePanel)
                       caption = dlg->windowTitle();
                       focus = dlg->focusWidget();  // takes the keyboard once the window is active
                       centre = dlg->frameGeometry().center();
-                      dlg->ui->cancelBtn->click();
+                      controls(*dlg).cancelBtn->click();
                   }),
                   2);
         EXPECT_EQ(caption, "Select Customer Name");
-        EXPECT_EQ(focus, dlg->ui->pnlCust);
+        EXPECT_EQ(focus, controls(*dlg).pnlCust);
         // The frame's size is known from the first showing on.
         EXPECT_LE((centre - screenCentre).manhattanLength(), opening == 0 ? 4 : 1);
         dlg->move(0, 0);
@@ -295,28 +292,28 @@ TEST_F(CustDlgTest, ClosingGivesOkOrCancelAndKeepsTheCursorWhereTheDialogLeftIt)
     open({"Alpha", "Bravo", "bravissimo"});
     struct Case { const char* how; std::function<void(TcustDlg&)> act; int result; const char* current; };
     const Case cases[] = {
-        {"OK", [](TcustDlg& d) { d.ui->okBtn->click(); }, 1, "Alpha"},
-        {"Cancel", [](TcustDlg& d) { d.ui->cancelBtn->click(); }, 2, "Alpha"},
+        {"OK", [](TcustDlg& d) { controls(d).okBtn->click(); }, 1, "Alpha"},
+        {"Cancel", [](TcustDlg& d) { controls(d).cancelBtn->click(); }, 2, "Alpha"},
         {"close box", [](TcustDlg& d) { d.close(); }, 2, "Alpha"},
         {"double-click on a row",
          [](TcustDlg& d) {
-             QWidget* cells = d.ui->dgCust->viewport();
-             const QPoint at = cellCentre(d.ui->dgCust, 2);
+             QWidget* cells = controls(d).dgCust->viewport();
+             const QPoint at = cellCentre(controls(d).dgCust, 2);
              QTest::mouseClick(cells, Qt::LeftButton, {}, at);
              QTest::mouseDClick(cells, Qt::LeftButton, {}, at);
          },
          1, "bravissimo"},
         {"search, then Cancel",
          [](TcustDlg& d) {
-             d.ui->edSearch->setText("bravo");
-             d.ui->sbSearch->click();
-             d.ui->cancelBtn->click();
+             controls(d).edSearch->setText("bravo");
+             controls(d).sbSearch->click();
+             controls(d).cancelBtn->click();
          },
          2, "Bravo"},
         {"click on a row, then Cancel",
          [](TcustDlg& d) {
-             QTest::mouseClick(d.ui->dgCust->viewport(), Qt::LeftButton, {}, cellCentre(d.ui->dgCust, 1));
-             d.ui->cancelBtn->click();
+             QTest::mouseClick(controls(d).dgCust->viewport(), Qt::LeftButton, {}, cellCentre(controls(d).dgCust, 1));
+             controls(d).cancelBtn->click();
          },
          2, "Bravo"},
     };
@@ -334,7 +331,7 @@ TEST_F(CustDlgTest, EnterAndEscapePressNeitherButton)
 {
     open({"Alpha"});
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-        for (QWidget* target : std::initializer_list<QWidget*>{dlg->ui->pnlCust, dlg->ui->edSearch}) {
+        for (QWidget* target : std::initializer_list<QWidget*>{controls(*dlg).pnlCust, controls(*dlg).edSearch}) {
             const std::unique_ptr<char[]> keyName(QTest::toString(key));  // toString hands over a new[] string
             SCOPED_TRACE(keyName.get());
             SCOPED_TRACE(target->objectName().toStdString());
@@ -343,7 +340,7 @@ TEST_F(CustDlgTest, EnterAndEscapePressNeitherButton)
                           target->setFocus();
                           QTest::keyClick(target, key);
                           stillOpen = dlg->isVisible() && dlg->ModalResult() == 0;
-                          dlg->ui->cancelBtn->click();
+                          controls(*dlg).cancelBtn->click();
                       }),
                       2);
             EXPECT_TRUE(stillOpen);

@@ -1,10 +1,7 @@
 // The parts search dialog on a ledger of its own: the form, the search, SetPartNum, GetPartNum, closing.
 #include "uSales.h"
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"  // the form's root is named as the global instance
-#include "ui_uSales.h"
-#pragma GCC diagnostic pop
 
+#include "controls.h"
 #include "dialog_fixture.h"
 
 #include <gtest/gtest.h>
@@ -42,10 +39,10 @@ protected:
     QString current() const { return QString::fromStdString(standIn.TStockitemNum.AsString()); }
     void search(const QString& text)
     {
-        dlg->ui->edSearch->setText(text);
-        dlg->ui->sbSearch->click();
+        controls(*dlg).edSearch->setText(text);
+        controls(*dlg).sbSearch->click();
     }
-    bool isRed() const { return dlg->ui->edSearch->palette().color(QPalette::Base) == kRed; }
+    bool isRed() const { return controls(*dlg).edSearch->palette().color(QPalette::Base) == kRed; }
     int show(std::function<void()> act)
     {
         return whileShown(*dlg, [this] { return dlg->ShowModalParts(); }, std::move(act));
@@ -60,7 +57,7 @@ protected:
 TEST_F(SearchDlgTest, FormHoldsTheControlsWithTheirSettings)
 {
     openParts();
-    const auto& ui = *dlg->ui;
+    const auto ui = controls(*dlg);
     EXPECT_EQ(dlg->objectName(), "searchDlg");
     EXPECT_EQ(dlg->windowTitle(), "searchDlg");
     EXPECT_EQ(dlg->minimumSize(), QSize(400, 300));
@@ -167,13 +164,13 @@ TEST_F(SearchDlgTest, EditStaysRedWhileTheTextComesAndGoes)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        step.act(dlg->ui->edSearch);
-        EXPECT_EQ(dlg->ui->sbSearch->isEnabled(), step.enabled);
+        step.act(controls(*dlg).edSearch);
+        EXPECT_EQ(controls(*dlg).sbSearch->isEnabled(), step.enabled);
         EXPECT_TRUE(isRed());
     }
-    EXPECT_EQ(show([&] { dlg->ui->cancelBtn->click(); }), 2);
-    EXPECT_EQ(dlg->ui->edSearch->text(), " ");
-    EXPECT_TRUE(dlg->ui->sbSearch->isEnabled());
+    EXPECT_EQ(show([&] { controls(*dlg).cancelBtn->click(); }), 2);
+    EXPECT_EQ(controls(*dlg).edSearch->text(), " ");
+    EXPECT_TRUE(controls(*dlg).sbSearch->isEnabled());
     EXPECT_TRUE(isRed());
 }
 
@@ -216,10 +213,10 @@ TEST_F(SearchDlgTest, LocateErrorsReachTheErrorBoxOrTheCaller)
     ModalAnswers boxes(ModalAnswers::Beyond::PressDefault);
     bool stillOpen = false;
     EXPECT_EQ(show([&] {
-                  dlg->ui->edSearch->setText("ab");
-                  QTest::mouseClick(dlg->ui->sbSearch, Qt::LeftButton);
+                  controls(*dlg).edSearch->setText("ab");
+                  QTest::mouseClick(controls(*dlg).sbSearch, Qt::LeftButton);
                   stillOpen = dlg->isVisible() && dlg->ModalResult() == 0;
-                  dlg->ui->cancelBtn->click();
+                  controls(*dlg).cancelBtn->click();
               }),
               2);
     EXPECT_TRUE(stillOpen);
@@ -241,12 +238,12 @@ TEST_F(SearchDlgTest, ShowingSetsTheCaptionAndOpensOnTheCurrentRow)
     EXPECT_EQ(show([&] {
                   caption = dlg->windowTitle();
                   focus = dlg->focusWidget();
-                  rowShown = dlg->ui->dgParts->currentIndex().row();
-                  dlg->ui->okBtn->click();
+                  rowShown = controls(*dlg).dgParts->currentIndex().row();
+                  controls(*dlg).okBtn->click();
               }),
               1);
     EXPECT_EQ(caption, "Select Item Number");
-    EXPECT_EQ(focus, dlg->ui->pnlParts);
+    EXPECT_EQ(focus, controls(*dlg).pnlParts);
     EXPECT_EQ(rowShown, 3);
     EXPECT_EQ(dlg->GetPartNum(), "ab 7");
 }
@@ -257,22 +254,22 @@ TEST_F(SearchDlgTest, ClosingGivesOkOrCancelAndKeepsTheCursorWhereTheDialogLeftI
     openParts();
     struct Case { const char* how; std::function<void(TsearchDlg&)> act; int result; const char* current; };
     const Case cases[] = {
-        {"Ok", [](TsearchDlg& d) { d.ui->okBtn->click(); }, 1, "CD-20"},
-        {"Cancel", [](TsearchDlg& d) { d.ui->cancelBtn->click(); }, 2, "CD-20"},
+        {"Ok", [](TsearchDlg& d) { controls(d).okBtn->click(); }, 1, "CD-20"},
+        {"Cancel", [](TsearchDlg& d) { controls(d).cancelBtn->click(); }, 2, "CD-20"},
         {"close box", [](TsearchDlg& d) { d.close(); }, 2, "CD-20"},
         {"double-click on a row",
          [](TsearchDlg& d) {
-             QWidget* cells = d.ui->dgParts->viewport();
-             const QPoint at = cellCentre(d.ui->dgParts, 2);
+             QWidget* cells = controls(d).dgParts->viewport();
+             const QPoint at = cellCentre(controls(d).dgParts, 2);
              QTest::mouseClick(cells, Qt::LeftButton, {}, at);
              QTest::mouseDClick(cells, Qt::LeftButton, {}, at);
          },
          1, "ab-2"},
         {"search, then Cancel",
          [](TsearchDlg& d) {
-             d.ui->edSearch->setText("ab");
-             d.ui->sbSearch->click();
-             d.ui->cancelBtn->click();
+             controls(d).edSearch->setText("ab");
+             controls(d).sbSearch->click();
+             controls(d).cancelBtn->click();
          },
          2, "AB-10"},
         {"Return, then Escape, then Cancel",
@@ -280,7 +277,7 @@ TEST_F(SearchDlgTest, ClosingGivesOkOrCancelAndKeepsTheCursorWhereTheDialogLeftI
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
              if (d.isVisible() && d.ModalResult() == 0)
-                 d.ui->cancelBtn->click();
+                 controls(d).cancelBtn->click();
          },
          2, "CD-20"},
     };
@@ -299,7 +296,7 @@ TEST_F(SearchDlgTest, ClosingGivesOkOrCancelAndKeepsTheCursorWhereTheDialogLeftI
 TEST_F(SearchDlgTest, PriceChangedInTheGridIsWrittenToTheStockTable)
 {
     openParts();
-    QAbstractItemModel* model = dlg->ui->dgParts->model();
+    QAbstractItemModel* model = controls(*dlg).dgParts->model();
     ASSERT_NE(model, nullptr);
     int priceColumn = -1;
     for (int c = 0; c < model->columnCount(); ++c)

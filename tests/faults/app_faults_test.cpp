@@ -4,6 +4,7 @@
 
 #include "application.h"
 #include "apptestsupport.h"
+#include "controls.h"
 #include "data_set_steps.h"
 #include "busy_wait.h"
 
@@ -98,8 +99,8 @@ protected:
     void makeChanges()
     {
         TfMain& w = *window;
-        click(w.ui->btnDelEntry);
-        click(w.ui->btnAddSale);
+        click(controls(w).btnDelEntry);
+        click(controls(w).btnAddSale);
         w.TSalesitemNum.SetAsString("K-9");
         w.TSalesitem.SetAsString("kiwi");
         w.TSales.Post();
@@ -130,15 +131,15 @@ const HandlerFaultCase kHandlerFaults[] = {
     // Moving to Cal writes Ann's sales; Cal has none to delete.
     {"DeleteOnEmptySalesList",
      [](TfMain& w, std::unique_ptr<FileLock>&, const TempLedger&) {
-         QTest::mouseClick(w.ui->DBNavigator3->Button(TDBNavigator::nbLast), Qt::LeftButton);
-         QTest::mouseClick(w.ui->btnDelEntry, Qt::LeftButton);
+         QTest::mouseClick(controls(w).DBNavigator3->Button(TDBNavigator::nbLast), Qt::LeftButton);
+         QTest::mouseClick(controls(w).btnDelEntry, Qt::LeftButton);
      },
      "TSales : The dataset is empty", false},
     // Moving to the next customer writes Ann's sales first; the file is locked, so that write fails.
     {"CustomerMovedWhileFileLocked",
      [](TfMain& w, std::unique_ptr<FileLock>& lock, const TempLedger& l) {
          lock = std::make_unique<FileLock>(l.dbPath());
-         QTest::mouseClick(w.ui->DBNavigator3->Button(TDBNavigator::nbNext), Qt::LeftButton);
+         QTest::mouseClick(controls(w).DBNavigator3->Button(TDBNavigator::nbNext), Qt::LeftButton);
      },
      "TSales : SQLITE_BUSY - database is locked", true},
 };
@@ -161,7 +162,7 @@ TEST_P(HandlerFault, ErrorBoxThenNothingPendingLost)
 
     // Still answering: a new sale can be started and dropped again.
     EXPECT_TRUE(w.isVisible());
-    click(w.ui->btnAddSale);
+    click(controls(w).btnAddSale);
     EXPECT_EQ(w.TSales.State(), TDataSetState::dsInsert);
     w.TSales.Cancel();
     EXPECT_EQ(w.TSales.HasPendingChanges(), GetParam().salesStillPending);
@@ -269,14 +270,14 @@ protected:
     QStringList salesItems() const
     {
         QStringList items;
-        const QAbstractItemModel* model = window->ui->dgSales->model();
+        const QAbstractItemModel* model = controls(*window).dgSales->model();
         for (int r = 0; r < window->TSales.ViewRowCount(); ++r)
             items << model->index(r, 1).data().toString();
         return items;
     }
     void clickNavigator(TDBNavigator::TNavigateBtn button)
     {
-        click(window->ui->DBNavigator3->Button(button));
+        click(controls(*window).DBNavigator3->Button(button));
     }
 };
 
@@ -288,17 +289,17 @@ TEST_F(PendingSalesShown, AfterARefusedSaveAndAMoveThereAndBack)
     ledger.exec("CREATE TRIGGER noDelete BEFORE DELETE ON sales BEGIN SELECT RAISE(ABORT, 'sales are frozen'); END;"
                 "CREATE TRIGGER noUpdate BEFORE UPDATE ON sales BEGIN SELECT RAISE(ABORT, 'sales are frozen'); END;"
                 "CREATE TRIGGER noInsert BEFORE INSERT ON sales BEGIN SELECT RAISE(ABORT, 'sales are frozen'); END;");
-    click(w.ui->btnDelEntry);  // apple; banana is current after it
+    click(controls(w).btnDelEntry);  // apple; banana is current after it
     w.TSales.Edit();
     w.TSalesitem.SetAsString("banana, ripe");
     w.TSales.Post();
-    click(w.ui->btnAddSale);
+    click(controls(w).btnAddSale);
     w.TSalesitemNum.SetAsString("K-9");
     w.TSalesitem.SetAsString("kiwi");
     const QString refused = TApplication::ErrorBoxText("TSales : SQLITE_CONSTRAINT - sales are frozen");
 
     answers.thenClick("OK").thenClick("OK").thenClick("OK");
-    click(w.ui->btnSaveEntry);
+    click(controls(w).btnSaveEntry);
     clickNavigator(TDBNavigator::nbNext);
     EXPECT_EQ(salesItems(), QStringList({"date"}));
     clickNavigator(TDBNavigator::nbPrior);
@@ -308,10 +309,10 @@ TEST_F(PendingSalesShown, AfterARefusedSaveAndAMoveThereAndBack)
     EXPECT_EQ(answers.seen()[2].text, refused);
     EXPECT_EQ(w.TCustCustName.AsString(), "Ann");
     EXPECT_EQ(salesItems(), QStringList({"banana, ripe", "kiwi"}));
-    EXPECT_EQ(w.ui->dgSales->model()->rowCount(), 2);
+    EXPECT_EQ(controls(w).dgSales->model()->rowCount(), 2);
 
     ledger.exec("DROP TRIGGER noDelete; DROP TRIGGER noUpdate; DROP TRIGGER noInsert;");
-    click(w.ui->btnSaveEntry);
+    click(controls(w).btnSaveEntry);
     EXPECT_EQ(answers.seen().size(), 3u) << "the Save after the cause was gone said something";
     EXPECT_EQ(ledger.scalar("SELECT group_concat(ID || ':' || item, ', ') FROM sales WHERE custID = 1"),
               "2:banana, ripe, 4:kiwi");
@@ -324,16 +325,16 @@ TEST_F(PendingSalesShown, AfterStayingWhenTheWriteAtCloseWasRefused)
 {
     TfMain& w = *window;
     ledger.exec("CREATE TRIGGER noInsert BEFORE INSERT ON sales BEGIN SELECT RAISE(ABORT, 'sales are frozen'); END;");
-    click(w.ui->btnAddSale);
+    click(controls(w).btnAddSale);
     w.TSalesitemNum.SetAsString("K-9");
     w.TSalesitem.SetAsString("kiwi");
     // Typing into the customer puts it into edit state, which writes the sales: refused, and told. The key
     // typed used to be lost with it.
     answers.thenClick("OK");
-    w.ui->nbMain->setCurrentIndex(1);
-    w.ui->DBEdit10->setFocus();
-    QTest::keyClicks(w.ui->DBEdit10, "e");
-    w.ui->nbMain->setCurrentIndex(0);
+    controls(w).nbMain->setCurrentIndex(1);
+    controls(w).DBEdit10->setFocus();
+    QTest::keyClicks(controls(w).DBEdit10, "e");
+    controls(w).nbMain->setCurrentIndex(0);
     ASSERT_EQ(answers.seen().size(), 1u);
     EXPECT_EQ(salesItems(), QStringList({"apple", "banana", "kiwi"}));
 
@@ -363,7 +364,7 @@ TEST_F(PendingSalesShown, FailedLoadShowsExactlyWhatTheDataSetHoldsAndTheNextMov
 {
     TfMain& w = *window;
     clickNavigator(TDBNavigator::nbLast);  // Cal has no sales
-    const int emptyListRows = w.ui->dgSales->model()->rowCount();
+    const int emptyListRows = controls(w).dgSales->model()->rowCount();
     clickNavigator(TDBNavigator::nbFirst);
     ASSERT_EQ(salesItems(), QStringList({"apple", "banana"}));
 
@@ -374,7 +375,7 @@ TEST_F(PendingSalesShown, FailedLoadShowsExactlyWhatTheDataSetHoldsAndTheNextMov
     EXPECT_EQ(answers.seen()[0].text, TApplication::ErrorBoxText("TSales : SQLITE_BUSY - database is locked"));
     EXPECT_EQ(w.TCustCustName.AsString(), "Bob");
     EXPECT_EQ(w.TSales.ViewRowCount(), 0);
-    EXPECT_EQ(w.ui->dgSales->model()->rowCount(), emptyListRows);
+    EXPECT_EQ(controls(w).dgSales->model()->rowCount(), emptyListRows);
 
     lock.release();
     clickNavigator(TDBNavigator::nbNext);
@@ -395,13 +396,13 @@ struct LockedCommandCase {
 };
 
 const LockedCommandCase kLockedCommands[] = {
-    {"SaveFailsOnceTheWaitRanOut", [](TfMain& w) { QTest::mouseClick(w.ui->btnSaveEntry, Qt::LeftButton); }, false,
+    {"SaveFailsOnceTheWaitRanOut", [](TfMain& w) { QTest::mouseClick(controls(w).btnSaveEntry, Qt::LeftButton); }, false,
      "TSales : SQLITE_BUSY - database is locked"},
-    {"SaveGoesThroughWhenTheLockIsGone", [](TfMain& w) { QTest::mouseClick(w.ui->btnSaveEntry, Qt::LeftButton); },
+    {"SaveGoesThroughWhenTheLockIsGone", [](TfMain& w) { QTest::mouseClick(controls(w).btnSaveEntry, Qt::LeftButton); },
      true, nullptr},
     // The reload raises its error out of the navigator.
     {"CustomerMoveFailsOnceTheWaitRanOut",
-     [](TfMain& w) { QTest::mouseClick(w.ui->DBNavigator3->Button(TDBNavigator::nbNext), Qt::LeftButton); }, false,
+     [](TfMain& w) { QTest::mouseClick(controls(w).DBNavigator3->Button(TDBNavigator::nbNext), Qt::LeftButton); }, false,
      "TSales : SQLITE_BUSY - database is locked"},
 };
 
