@@ -2,12 +2,18 @@
 // main window's names, the rows a case adds, and the showing of a dialog with the test's actions inside.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QPalette>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "controls.h"
 #include "ledgerdatasets.h"
 #include "modal_answers.h"
 #include "temp_ledger.h"
@@ -60,6 +66,37 @@ int whileShown(Dialog& dialog, Show show, std::function<void()> act)
     });
     return show();
 }
+
+// The search field's background once a search ran: red, from then on.
+inline const QColor kSearchedRed(255, 0, 0);
+
+// What the two search dialog suites share: the dialog over the stand-in's data sets, its search, and its
+// showing with the test's actions inside. `ShowModal` is the dialog's own way of showing.
+template <class Dialog, int (Dialog::*ShowModal)()>
+class SearchDialogTest : public ::testing::Test {
+protected:
+    // Opens the data sets on the rows the case added, then makes the dialog.
+    void openDialog()
+    {
+        standIn.open();
+        dlg = std::make_unique<Dialog>();
+    }
+    void search(const QString& text)
+    {
+        controls(*dlg).edSearch->setText(text);
+        controls(*dlg).sbSearch->click();
+    }
+    bool isRed() const { return controls(*dlg).edSearch->palette().color(QPalette::Base) == kSearchedRed; }
+    int show(std::function<void()> act)
+    {
+        return whileShown(*dlg, [this] { return ((*dlg).*ShowModal)(); }, std::move(act));
+    }
+
+    // An unexpected box is answered too, so a failing case fails instead of waiting for a person.
+    ModalAnswers anyBox{ModalAnswers::Beyond::PressDefault};
+    MainWindowStandIn standIn;
+    std::unique_ptr<Dialog> dlg;
+};
 
 // Row and column of a grid cell's centre, for clicks.
 class QTableView;

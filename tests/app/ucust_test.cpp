@@ -17,9 +17,7 @@
 
 namespace {
 
-const QColor kRed(255, 0, 0);
-
-class CustDlgTest : public ::testing::Test {
+class CustDlgTest : public SearchDialogTest<TcustDlg, &TcustDlg::ShowModalCust> {
 protected:
     // `more` adds rows of other tables before the data sets open.
     void open(const std::vector<Value>& names, const std::function<void(const TempLedger&)>& more = {})
@@ -27,26 +25,10 @@ protected:
         addCustomers(standIn, names);
         if (more)
             more(standIn);
-        standIn.open();
-        dlg = std::make_unique<TcustDlg>();
+        openDialog();
     }
     QString current() const { return QString::fromStdString(standIn.TCustCustName.AsString()); }
     void moveTo(int row) { standIn.TCust.MoveTo(row); }
-    void search(const QString& text)
-    {
-        controls(*dlg).edSearch->setText(text);
-        controls(*dlg).sbSearch->click();
-    }
-    bool isRed() const { return controls(*dlg).edSearch->palette().color(QPalette::Base) == kRed; }
-    int show(std::function<void()> act)
-    {
-        return whileShown(*dlg, [this] { return dlg->ShowModalCust(); }, std::move(act));
-    }
-
-    // An unexpected box is answered too, so a failing case fails instead of waiting for a person.
-    ModalAnswers anyBox{ModalAnswers::Beyond::PressDefault};
-    MainWindowStandIn standIn;
-    std::unique_ptr<TcustDlg> dlg;
 };
 
 TEST_F(CustDlgTest, FormHoldsTheControlsWithTheirSettings)
@@ -81,7 +63,7 @@ TEST_F(CustDlgTest, FormHoldsTheControlsWithTheirSettings)
     EXPECT_TRUE(ui.Label1->font().italic());
 
     EXPECT_TRUE(ui.edSearch->text().isEmpty());
-    EXPECT_NE(ui.edSearch->palette().color(QPalette::Base), kRed);
+    EXPECT_NE(ui.edSearch->palette().color(QPalette::Base), kSearchedRed);
     EXPECT_FALSE(ui.sbSearch->isEnabled());
     EXPECT_EQ(ui.sbSearch->focusPolicy(), Qt::NoFocus);
     EXPECT_TRUE(ui.sbSearch->text().isEmpty());

@@ -17,15 +17,12 @@
 
 namespace {
 
-const QColor kRed(255, 0, 0);
-
-class SearchDlgTest : public ::testing::Test {
+class SearchDlgTest : public SearchDialogTest<TsearchDlg, &TsearchDlg::ShowModalParts> {
 protected:
     void open(const std::vector<StockItem>& items)
     {
         addStock(standIn, items);
-        standIn.open();
-        dlg = std::make_unique<TsearchDlg>();
+        openDialog();
     }
     // A loose part without a number first, then numbers that differ in case and in what follows.
     void openParts()
@@ -37,21 +34,6 @@ protected:
               {"CD-20", "Sprocket", "20"}});
     }
     QString current() const { return QString::fromStdString(standIn.TStockitemNum.AsString()); }
-    void search(const QString& text)
-    {
-        controls(*dlg).edSearch->setText(text);
-        controls(*dlg).sbSearch->click();
-    }
-    bool isRed() const { return controls(*dlg).edSearch->palette().color(QPalette::Base) == kRed; }
-    int show(std::function<void()> act)
-    {
-        return whileShown(*dlg, [this] { return dlg->ShowModalParts(); }, std::move(act));
-    }
-
-    // An unexpected box is answered too, so a failing case fails instead of waiting for a person.
-    ModalAnswers anyBox{ModalAnswers::Beyond::PressDefault};
-    MainWindowStandIn standIn;
-    std::unique_ptr<TsearchDlg> dlg;
 };
 
 TEST_F(SearchDlgTest, FormHoldsTheControlsWithTheirSettings)
