@@ -81,12 +81,6 @@ protected:
         return show();
     }
 
-    // Between the cases of one test: the window gone (writing what it held) and the ledger emptied.
-    void startOver() {
-        window.reset();
-        ledger.exec("DELETE FROM cust; DELETE FROM sales; DELETE FROM stock;");
-    }
-
     // Closing as the user does it: the question answered Yes, then the window destroyed as at exit.
     void closeWithYes() {
         answers.thenClick("Yes");
@@ -393,61 +387,66 @@ TEST_F(MainWindowTest, MenuFileCloseHasItsTextsAndGlyph) {
 }
 
 // An opening that fails is reported before the window shows; the data sets before it stay open.
-TEST(MainWindowStartUp, FailedOpeningIsReportedBeforeTheWindowShows) {
-    struct Case {
-        const char* name;
-        TempLedger::Layout layout;
-        const char* schema;
-        const char* message;
-        bool custOpen, salesOpen, stockOpen;
-    };
-    const Case cases[] = {
-        {"no cust table", TempLedger::Layout::AllTables, "DROP TABLE cust;",
-         "TCust : SQLITE_ERROR - no such table: cust", false, false, false},
-        {"no sales table", TempLedger::Layout::AllTables, "DROP TABLE sales;",
-         "TSales : SQLITE_ERROR - no such table: sales", true, false, false},
-        {"no stock table", TempLedger::Layout::AllTables, "DROP TABLE stock;",
-         "TStock : SQLITE_ERROR - no such table: stock", true, true, false},
-        {"no data folder", TempLedger::Layout::NoDataFolder, nullptr,
-         "TCust : SQLITE_CANTOPEN - unable to open database file", false, false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ResetKillRequests();
-        TempLedger ledger(c.layout);
-        if (c.schema)
-            ledger.exec(c.schema);
-        TfMain::SetExecutablePath(QString::fromStdString(ledger.exePath()));
-        ModalAnswers answers;
-        answers.thenClick("OK");
-        {
-            TfMain w;
-            ASSERT_EQ(answers.seen().size(), 1u);
-            const SeenModal& box = answers.seen().front();
-            EXPECT_EQ(box.title, "Orvane - SQLlite3");
-            EXPECT_EQ(box.text.toStdString(),
-                      TApplication::ErrorBoxText(QString::fromUtf8(c.message)).toStdString());
-            EXPECT_FALSE(box.mainWindowVisible);
-            EXPECT_EQ(w.TCust.Active(), c.custOpen);
-            EXPECT_EQ(w.TSales.Active(), c.salesOpen);
-            EXPECT_EQ(w.TStock.Active(), c.stockOpen);
+struct FailedOpeningCase {
+    const char* name;
+    TempLedger::Layout layout;
+    const char* schema;
+    const char* message;
+    bool custOpen, salesOpen, stockOpen;
+};
 
-            w.show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-            EXPECT_EQ(controls(w).DBNavigator1->Button(TDBNavigator::nbFirst)->isEnabled(), c.stockOpen);
-            answers.thenClick("Yes");
-            EXPECT_TRUE(w.close());
-        }
-        EXPECT_EQ(answers.seen().size(), 2u);
-        EXPECT_EQ(answers.unexpected(), 0);
-        EXPECT_EQ(KillRequests(), 0);
-        if (c.layout == TempLedger::Layout::NoDataFolder) {
-            EXPECT_FALSE(QDir(QString::fromStdString(ledger.dataDir())).exists());
-            EXPECT_EQ(QDir(QString::fromStdString(ledger.exeDir())).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
-        }
+const FailedOpeningCase kFailedOpenings[] = {
+    {"NoCustTable", TempLedger::Layout::AllTables, "DROP TABLE cust;",
+     "TCust : SQLITE_ERROR - no such table: cust", false, false, false},
+    {"NoSalesTable", TempLedger::Layout::AllTables, "DROP TABLE sales;",
+     "TSales : SQLITE_ERROR - no such table: sales", true, false, false},
+    {"NoStockTable", TempLedger::Layout::AllTables, "DROP TABLE stock;",
+     "TStock : SQLITE_ERROR - no such table: stock", true, true, false},
+    {"NoDataFolder", TempLedger::Layout::NoDataFolder, nullptr,
+     "TCust : SQLITE_CANTOPEN - unable to open database file", false, false, false},
+};
+
+class FailedOpeningTest : public ::testing::TestWithParam<FailedOpeningCase> {};
+
+TEST_P(FailedOpeningTest, FailedOpeningIsReportedBeforeTheWindowShows) {
+    const FailedOpeningCase& c = GetParam();
+    ResetKillRequests();
+    TempLedger ledger(c.layout);
+    if (c.schema)
+        ledger.exec(c.schema);
+    TfMain::SetExecutablePath(QString::fromStdString(ledger.exePath()));
+    ModalAnswers answers;
+    answers.thenClick("OK");
+    {
+        TfMain w;
+        ASSERT_EQ(answers.seen().size(), 1u);
+        const SeenModal& box = answers.seen().front();
+        EXPECT_EQ(box.title, "Orvane - SQLlite3");
+        EXPECT_EQ(box.text.toStdString(),
+                  TApplication::ErrorBoxText(QString::fromUtf8(c.message)).toStdString());
+        EXPECT_FALSE(box.mainWindowVisible);
+        EXPECT_EQ(w.TCust.Active(), c.custOpen);
+        EXPECT_EQ(w.TSales.Active(), c.salesOpen);
+        EXPECT_EQ(w.TStock.Active(), c.stockOpen);
+
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_EQ(controls(w).DBNavigator1->Button(TDBNavigator::nbFirst)->isEnabled(), c.stockOpen);
+        answers.thenClick("Yes");
+        EXPECT_TRUE(w.close());
+    }
+    EXPECT_EQ(answers.seen().size(), 2u);
+    EXPECT_EQ(answers.unexpected(), 0);
+    EXPECT_EQ(KillRequests(), 0);
+    if (c.layout == TempLedger::Layout::NoDataFolder) {
+        EXPECT_FALSE(QDir(QString::fromStdString(ledger.dataDir())).exists());
+        EXPECT_EQ(QDir(QString::fromStdString(ledger.exeDir())).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     }
     TfMain::UseRunningExecutable();
 }
+
+INSTANTIATE_TEST_SUITE_P(MainWindowStartUp, FailedOpeningTest, ::testing::ValuesIn(kFailedOpenings),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(MainWindowStartUp, DatabaseSitsInTheDataFolderBesideTheExecutable) {
     struct Case {
@@ -486,32 +485,36 @@ TEST(MainWindowStartUp, EmptyExecutablePathOpensTheLedgerRelativeToTheCurrentFol
 // The Sales page commands
 
 // An "Add Sale" row that nobody filled disappears at the next Save or Add Sale and keeps its number.
-TEST_F(MainWindowTest, AddSaleLeftEmptyIsDroppedWithoutUsingItsNumber) {
-    struct Case {
-        const char* name;
-        bool thenSave;  // otherwise "Add Sale" again
-    };
-    const Case cases[] = {{"then Save", true}, {"then Add Sale again", false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TfMain& w = withLedger();
-        StatementLog log(w.TSales.Handle());
-        click(controls(w).btnAddSale);
+struct EmptyAddSaleCase {
+    const char* name;
+    bool thenSave;  // otherwise "Add Sale" again
+};
+
+const EmptyAddSaleCase kEmptyAddSales[] = {{"ThenSave", true}, {"ThenAddSaleAgain", false}};
+
+class EmptyAddSaleTest : public MainWindowTest, public ::testing::WithParamInterface<EmptyAddSaleCase> {};
+
+TEST_P(EmptyAddSaleTest, AddSaleLeftEmptyIsDroppedWithoutUsingItsNumber) {
+    const EmptyAddSaleCase& c = GetParam();
+    TfMain& w = withLedger();
+    StatementLog log(w.TSales.Handle());
+    click(controls(w).btnAddSale);
+    EXPECT_EQ(w.TSalesID.AsInteger(), 5);
+    click(c.thenSave ? controls(w).btnSaveEntry : controls(w).btnAddSale);
+    if (c.thenSave) {
+        EXPECT_EQ(w.TSales.State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(w.TSales.RecordCount(), 3);
+    } else {
+        EXPECT_EQ(w.TSales.State(), TDataSetState::dsInsert);
+        EXPECT_EQ(w.TSales.ViewRowCount(), 4);
         EXPECT_EQ(w.TSalesID.AsInteger(), 5);
-        click(c.thenSave ? controls(w).btnSaveEntry : controls(w).btnAddSale);
-        if (c.thenSave) {
-            EXPECT_EQ(w.TSales.State(), TDataSetState::dsBrowse);
-            EXPECT_EQ(w.TSales.RecordCount(), 3);
-        } else {
-            EXPECT_EQ(w.TSales.State(), TDataSetState::dsInsert);
-            EXPECT_EQ(w.TSales.ViewRowCount(), 4);
-            EXPECT_EQ(w.TSalesID.AsInteger(), 5);
-        }
-        EXPECT_EQ(log.verbs(), std::vector<std::string>());
-        EXPECT_EQ(w.TSales.NextKey(), 5);
-        startOver();
     }
+    EXPECT_EQ(log.verbs(), std::vector<std::string>());
+    EXPECT_EQ(w.TSales.NextKey(), 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, EmptyAddSaleTest, ::testing::ValuesIn(kEmptyAddSales),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(MainWindowTest, AddSaleWithAnItemAndSaveInsertsExactlyOneRow) {
     TfMain& w = withLedger();
@@ -533,36 +536,40 @@ TEST_F(MainWindowTest, AddSaleWithAnItemAndSaveInsertsExactlyOneRow) {
 }
 
 // "Delete" asks nothing, selects a neighbour, and the next Save deletes the row by its key.
-TEST_F(MainWindowTest, DeleteRemovesTheCurrentSaleAndSelectsANeighbour) {
-    struct Case {
-        const char* name;
-        int customerSteps;  // Next presses from Ann
-        int row;
-        const char* deletedItem;
-        QStringList left;
-        QString current;
-    };
-    const Case cases[] = {
-        {"middle", 0, 1, "banana", {"apple", "cherry"}, "apple"},
-        {"first", 0, 0, "apple", {"banana", "cherry"}, "banana"},
-        {"only", 1, 0, "date", kNoSales, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TfMain& w = withLedger();
-        for (int i = 0; i < c.customerSteps; ++i)
-            click(controls(w).DBNavigator3->Button(TDBNavigator::nbNext));
-        w.TSales.MoveTo(c.row);
-        click(controls(w).btnDelEntry);
-        EXPECT_EQ(gridColumn(1), c.left);
-        EXPECT_EQ(QString::fromStdString(w.TSalesitem.AsString()), c.current);
-        EXPECT_EQ(ledger.scalar(std::string("SELECT count(*) FROM sales WHERE item = '") + c.deletedItem + "'"), "1");
-        click(controls(w).btnSaveEntry);
-        EXPECT_EQ(ledger.scalar(std::string("SELECT count(*) FROM sales WHERE item = '") + c.deletedItem + "'"), "0");
-        EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales"), "3");
-        startOver();
-    }
+struct DeleteSaleCase {
+    const char* name;
+    int customerSteps;  // Next presses from Ann
+    int row;
+    const char* deletedItem;
+    QStringList left;
+    QString current;
+};
+
+const DeleteSaleCase kDeleteSales[] = {
+    {"Middle", 0, 1, "banana", {"apple", "cherry"}, "apple"},
+    {"First", 0, 0, "apple", {"banana", "cherry"}, "banana"},
+    {"Only", 1, 0, "date", kNoSales, ""},
+};
+
+class DeleteSaleTest : public MainWindowTest, public ::testing::WithParamInterface<DeleteSaleCase> {};
+
+TEST_P(DeleteSaleTest, DeleteRemovesTheCurrentSaleAndSelectsANeighbour) {
+    const DeleteSaleCase& c = GetParam();
+    TfMain& w = withLedger();
+    for (int i = 0; i < c.customerSteps; ++i)
+        click(controls(w).DBNavigator3->Button(TDBNavigator::nbNext));
+    w.TSales.MoveTo(c.row);
+    click(controls(w).btnDelEntry);
+    EXPECT_EQ(gridColumn(1), c.left);
+    EXPECT_EQ(QString::fromStdString(w.TSalesitem.AsString()), c.current);
+    EXPECT_EQ(ledger.scalar(std::string("SELECT count(*) FROM sales WHERE item = '") + c.deletedItem + "'"), "1");
+    click(controls(w).btnSaveEntry);
+    EXPECT_EQ(ledger.scalar(std::string("SELECT count(*) FROM sales WHERE item = '") + c.deletedItem + "'"), "0");
+    EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales"), "3");
 }
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, DeleteSaleTest, ::testing::ValuesIn(kDeleteSales),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 // A click on a row's indicator used to leave the old row current, and "Delete" then removed that one.
 TEST_F(MainWindowTest, DeleteRemovesTheRowWhoseIndicatorWasClicked) {
@@ -665,50 +672,53 @@ TEST_F(MainWindowTest, FourHundredAndOnePendingSalesAreWrittenInTwoTransactions)
 }
 
 // A failed Save says why and keeps the changes pending, so the next Save writes them.
-TEST_F(MainWindowTest, FailedSaveShowsTheMessageAndKeepsTheChangesForTheNextSave) {
-    struct Case {
-        const char* name;
-        bool lockFile;  // otherwise a trigger refuses the insertion
-        const char* message;
-    };
-    const Case cases[] = {
-        {"file locked", true, "TSales : SQLITE_BUSY - database is locked"},
-        {"statement refused", false, "TSales : SQLITE_CONSTRAINT - no fig today"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TfMain& w = withLedger();
-        click(controls(w).btnAddSale);
-        w.TSalesitem.SetAsString("fig");
-        failFastOnLocks(w);
-        std::unique_ptr<FileLock> lock;
-        if (c.lockFile)
-            lock = std::make_unique<FileLock>(ledger.dbPath());
-        else
-            ledger.exec("CREATE TRIGGER nofig BEFORE INSERT ON sales WHEN NEW.item = 'fig' "
-                        "BEGIN SELECT RAISE(ABORT, 'no fig today'); END;");
+struct FailedSaveCase {
+    const char* name;
+    bool lockFile;  // otherwise a trigger refuses the insertion
+    const char* message;
+};
 
-        const std::size_t seenBefore = answers.seen().size();
-        answers.thenClick("OK");
-        click(controls(w).btnSaveEntry);
-        ASSERT_EQ(answers.seen().size(), seenBefore + 1);
-        EXPECT_EQ(answers.seen().back().objectName, "MessageDlg");
-        EXPECT_EQ(answers.seen().back().text.toStdString(), c.message);
-        EXPECT_EQ(w.TSales.PendingInsertions(), 1u);
+const FailedSaveCase kFailedSaves[] = {
+    {"FileLocked", true, "TSales : SQLITE_BUSY - database is locked"},
+    {"StatementRefused", false, "TSales : SQLITE_CONSTRAINT - no fig today"},
+};
 
-        if (lock)
-            lock->release();
-        else
-            ledger.exec("DROP TRIGGER nofig;");
-        click(controls(w).btnSaveEntry);
-        EXPECT_EQ(answers.seen().size(), seenBefore + 1) << "a successful Save shows nothing";
-        EXPECT_FALSE(w.TSales.HasPendingChanges())
-            << w.TSales.PendingDeletions() << w.TSales.PendingUpdates() << w.TSales.PendingInsertions();
-        EXPECT_EQ(ledger.rows("SELECT ID, custID FROM sales WHERE item = 'fig'"), Rows({{"5", "1"}}));
+class FailedSaveTest : public MainWindowTest, public ::testing::WithParamInterface<FailedSaveCase> {};
 
-        startOver();
-    }
+TEST_P(FailedSaveTest, FailedSaveShowsTheMessageAndKeepsTheChangesForTheNextSave) {
+    const FailedSaveCase& c = GetParam();
+    TfMain& w = withLedger();
+    click(controls(w).btnAddSale);
+    w.TSalesitem.SetAsString("fig");
+    failFastOnLocks(w);
+    std::unique_ptr<FileLock> lock;
+    if (c.lockFile)
+        lock = std::make_unique<FileLock>(ledger.dbPath());
+    else
+        ledger.exec("CREATE TRIGGER nofig BEFORE INSERT ON sales WHEN NEW.item = 'fig' "
+                    "BEGIN SELECT RAISE(ABORT, 'no fig today'); END;");
+
+    const std::size_t seenBefore = answers.seen().size();
+    answers.thenClick("OK");
+    click(controls(w).btnSaveEntry);
+    ASSERT_EQ(answers.seen().size(), seenBefore + 1);
+    EXPECT_EQ(answers.seen().back().objectName, "MessageDlg");
+    EXPECT_EQ(answers.seen().back().text.toStdString(), c.message);
+    EXPECT_EQ(w.TSales.PendingInsertions(), 1u);
+
+    if (lock)
+        lock->release();
+    else
+        ledger.exec("DROP TRIGGER nofig;");
+    click(controls(w).btnSaveEntry);
+    EXPECT_EQ(answers.seen().size(), seenBefore + 1) << "a successful Save shows nothing";
+    EXPECT_FALSE(w.TSales.HasPendingChanges())
+        << w.TSales.PendingDeletions() << w.TSales.PendingUpdates() << w.TSales.PendingInsertions();
+    EXPECT_EQ(ledger.rows("SELECT ID, custID FROM sales WHERE item = 'fig'"), Rows({{"5", "1"}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, FailedSaveTest, ::testing::ValuesIn(kFailedSaves),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(MainWindowTest, CommandsOnAClosedSalesDataSetShowTheErrorBox) {
     ledger.exec("DROP TABLE sales;");
@@ -734,48 +744,52 @@ TEST_F(MainWindowTest, CommandsOnAClosedSalesDataSetShowTheErrorBox) {
 // ---------------------------------------------------------------------------------------------------
 // Closing
 
-TEST_F(MainWindowTest, CloseAsksAndOnlyYesCloses) {
-    struct Case {
-        const char* name;
-        bool fromMenu;
-        const char* answer;  // nullptr: the box dismissed without a button
-        bool closes;
-    };
-    const Case cases[] = {
-        {"close box, Yes", false, "Yes", true},
-        {"File > Close, Yes", true, "Yes", true},
-        {"close box, No", false, "No", false},
-        {"File > Close, No", true, "No", false},
-        {"close box, dismissed", false, nullptr, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TfMain& w = withLedger();
-        // A name half typed on the Customer page stays as it is when the window stays.
-        controls(w).nbMain->setCurrentWidget(controls(w).pCustomer);
-        click(controls(w).DBEdit10);
-        controls(w).DBEdit10->end(false);
-        QTest::keyClicks(controls(w).DBEdit10, "x");
-        if (c.answer)
-            answers.thenClick(c.answer);
-        else
-            answers.thenDismiss();
-        if (c.fromMenu)
-            controls(w).miClose->trigger();
-        else
-            w.close();
-        const SeenModal& box = answers.seen().back();
-        EXPECT_EQ(box.text, "Are You Sure ?");
-        EXPECT_EQ(box.buttons, QStringList({"Yes", "No"}));
-        EXPECT_EQ(w.isVisible(), !c.closes);
-        if (!c.closes) {
-            EXPECT_EQ(controls(w).DBEdit10->text(), "Annx");
-            EXPECT_EQ(w.TCust.State(), TDataSetState::dsEdit);
-            EXPECT_EQ(ledger.scalar("SELECT CustName FROM cust WHERE ID = 1"), "Ann");
-        }
-        startOver();
+struct CloseQuestionCase {
+    const char* name;
+    bool fromMenu;
+    const char* answer;  // nullptr: the box dismissed without a button
+    bool closes;
+};
+
+const CloseQuestionCase kCloseQuestions[] = {
+    {"CloseBoxYes", false, "Yes", true},
+    {"FileCloseYes", true, "Yes", true},
+    {"CloseBoxNo", false, "No", false},
+    {"FileCloseNo", true, "No", false},
+    {"CloseBoxDismissed", false, nullptr, false},
+};
+
+class CloseQuestionTest : public MainWindowTest, public ::testing::WithParamInterface<CloseQuestionCase> {};
+
+TEST_P(CloseQuestionTest, CloseAsksAndOnlyYesCloses) {
+    const CloseQuestionCase& c = GetParam();
+    TfMain& w = withLedger();
+    // A name half typed on the Customer page stays as it is when the window stays.
+    controls(w).nbMain->setCurrentWidget(controls(w).pCustomer);
+    click(controls(w).DBEdit10);
+    controls(w).DBEdit10->end(false);
+    QTest::keyClicks(controls(w).DBEdit10, "x");
+    if (c.answer)
+        answers.thenClick(c.answer);
+    else
+        answers.thenDismiss();
+    if (c.fromMenu)
+        controls(w).miClose->trigger();
+    else
+        w.close();
+    const SeenModal& box = answers.seen().back();
+    EXPECT_EQ(box.text, "Are You Sure ?");
+    EXPECT_EQ(box.buttons, QStringList({"Yes", "No"}));
+    EXPECT_EQ(w.isVisible(), !c.closes);
+    if (!c.closes) {
+        EXPECT_EQ(controls(w).DBEdit10->text(), "Annx");
+        EXPECT_EQ(w.TCust.State(), TDataSetState::dsEdit);
+        EXPECT_EQ(ledger.scalar("SELECT CustName FROM cust WHERE ID = 1"), "Ann");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, CloseQuestionTest, ::testing::ValuesIn(kCloseQuestions),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(MainWindowTest, YesWithNothingPendingWritesNothing) {
     TfMain& w = withLedger();
@@ -812,63 +826,73 @@ TEST_F(MainWindowTest, PendingCustomerSalesAndStockChangesAreWrittenAtClose) {
 }
 
 // A write that fails after Yes is reported; No keeps the window and the changes, the next close writes them.
-TEST_F(MainWindowTest, FailedWriteAtCloseAsksWhetherToCloseAnyway) {
-    struct Case {
-        const char* name;
-        const char* answer;
-    };
-    const Case cases[] = {{"stay", "No"}, {"close anyway", "Yes"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TfMain& w = withLedger();
-        click(controls(w).btnAddSale);
-        w.TSalesitem.SetAsString("kiwi");
-        failFastOnLocks(w);
-        auto lock = std::make_unique<FileLock>(ledger.dbPath());
-        const std::size_t seenBefore = answers.seen().size();
-        answers.thenClick("Yes").thenClick(c.answer);
-        const bool closed = w.close();
-        ASSERT_EQ(answers.seen().size(), seenBefore + 2);
-        const SeenModal& failure = answers.seen().back();
-        EXPECT_TRUE(failure.text.contains("TSales : SQLITE_BUSY - database is locked")) << failure.text.toStdString();
-        EXPECT_EQ(failure.buttons, QStringList({"Yes", "No"}));
-        if (std::string(c.answer) == "No") {
-            EXPECT_FALSE(closed);
-            EXPECT_TRUE(w.isVisible());
-            EXPECT_EQ(w.TSales.PendingInsertions(), 1u);
-            lock->release();
-            answers.thenClick("Yes");
-            EXPECT_TRUE(w.close());
-            EXPECT_EQ(answers.seen().size(), seenBefore + 3) << "a close that writes everything says nothing more";
-            EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales WHERE item = 'kiwi'"), "1");
-        } else {
-            EXPECT_TRUE(closed);
-            window.reset();
-            lock->release();
-            EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales WHERE item = 'kiwi'"), "0");
-        }
-        startOver();
+struct FailedWriteAtCloseCase {
+    const char* name;
+    const char* answer;
+};
+
+const FailedWriteAtCloseCase kFailedWriteAtCloses[] = {{"Stay", "No"}, {"CloseAnyway", "Yes"}};
+
+class FailedWriteAtCloseTest : public MainWindowTest, public ::testing::WithParamInterface<FailedWriteAtCloseCase> {};
+
+TEST_P(FailedWriteAtCloseTest, FailedWriteAtCloseAsksWhetherToCloseAnyway) {
+    const FailedWriteAtCloseCase& c = GetParam();
+    TfMain& w = withLedger();
+    click(controls(w).btnAddSale);
+    w.TSalesitem.SetAsString("kiwi");
+    failFastOnLocks(w);
+    auto lock = std::make_unique<FileLock>(ledger.dbPath());
+    const std::size_t seenBefore = answers.seen().size();
+    answers.thenClick("Yes").thenClick(c.answer);
+    const bool closed = w.close();
+    ASSERT_EQ(answers.seen().size(), seenBefore + 2);
+    const SeenModal& failure = answers.seen().back();
+    EXPECT_TRUE(failure.text.contains("TSales : SQLITE_BUSY - database is locked")) << failure.text.toStdString();
+    EXPECT_EQ(failure.buttons, QStringList({"Yes", "No"}));
+    if (std::string(c.answer) == "No") {
+        EXPECT_FALSE(closed);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.TSales.PendingInsertions(), 1u);
+        lock->release();
+        answers.thenClick("Yes");
+        EXPECT_TRUE(w.close());
+        EXPECT_EQ(answers.seen().size(), seenBefore + 3) << "a close that writes everything says nothing more";
+        EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales WHERE item = 'kiwi'"), "1");
+    } else {
+        EXPECT_TRUE(closed);
+        window.reset();
+        lock->release();
+        EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales WHERE item = 'kiwi'"), "0");
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(MainWindow, FailedWriteAtCloseTest, ::testing::ValuesIn(kFailedWriteAtCloses),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
 // A close request while "Are You Sure ?" from File > Close was open destroyed the window and ended the
 // program, and the pending changes were written, or lost, without an answer.
-TEST_F(MainWindowTest, CloseRequestWhileAQuestionIsOpenIsRefused) {
-    enum class Way { Menu, WindowSystem };
-    struct Case {
-        const char* name;
-        Way opened;              // how the closing question was opened
-        Way again;               // the request made while a question shows
-        bool atFailureQuestion;  // made while "close anyway?" shows, after a write failed
-    };
-    const Case cases[] = {
-        {"File > Close, then the window system", Way::Menu, Way::WindowSystem, false},
-        {"File > Close, then File > Close", Way::Menu, Way::Menu, false},
-        {"close box, then File > Close", Way::WindowSystem, Way::Menu, false},
-        {"close box, then the window system", Way::WindowSystem, Way::WindowSystem, false},
-        {"File > Close, then the window system at the failure question", Way::Menu, Way::WindowSystem, true},
-        {"close box, then File > Close at the failure question", Way::WindowSystem, Way::Menu, true},
-    };
+enum class Way { Menu, WindowSystem };
+
+struct CloseRequestCase {
+    const char* name;
+    Way opened;              // how the closing question was opened
+    Way again;               // the request made while a question shows
+    bool atFailureQuestion;  // made while "close anyway?" shows, after a write failed
+};
+
+const CloseRequestCase kCloseRequests[] = {
+    {"FileCloseThenTheWindowSystem", Way::Menu, Way::WindowSystem, false},
+    {"FileCloseThenFileClose", Way::Menu, Way::Menu, false},
+    {"CloseBoxThenFileClose", Way::WindowSystem, Way::Menu, false},
+    {"CloseBoxThenTheWindowSystem", Way::WindowSystem, Way::WindowSystem, false},
+    {"FileCloseThenTheWindowSystemAtTheFailureQuestion", Way::Menu, Way::WindowSystem, true},
+    {"CloseBoxThenFileCloseAtTheFailureQuestion", Way::WindowSystem, Way::Menu, true},
+};
+
+class CloseRequestTest : public MainWindowTest, public ::testing::WithParamInterface<CloseRequestCase> {};
+
+TEST_P(CloseRequestTest, CloseRequestWhileAQuestionIsOpenIsRefused) {
+    const CloseRequestCase& c = GetParam();
     // The close box, Alt+F4 and the window manager's close all arrive as a close event to the window.
     auto request = [this](Way way) {
         if (way == Way::Menu) {
@@ -878,41 +902,40 @@ TEST_F(MainWindowTest, CloseRequestWhileAQuestionIsOpenIsRefused) {
             QCoreApplication::sendEvent(window->windowHandle(), &event);
         }
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TfMain& w = withLedger();
-        click(controls(w).btnAddSale);
-        w.TSalesitem.SetAsString("kiwi");
-        const std::size_t seenBefore = answers.seen().size();
-        std::unique_ptr<FileLock> lock;
-        if (c.atFailureQuestion) {
-            failFastOnLocks(w);
-            lock = std::make_unique<FileLock>(ledger.dbPath());
-            answers.thenClick("Yes");
-        }
-        answers.then([&](QWidget* box) {
-            request(c.again);
-            ModalAnswers::clickButton(box, "No");
-        });
-        request(c.opened);
-
-        ASSERT_EQ(answers.seen().size(), seenBefore + (c.atFailureQuestion ? 2u : 1u));
-        EXPECT_EQ(answers.seen()[seenBefore].text, "Are You Sure ?");
-        EXPECT_TRUE(w.isVisible());
-        ASSERT_NE(w.windowHandle(), nullptr);
-        EXPECT_NE(w.windowHandle()->handle(), nullptr) << "the platform window was destroyed";
-        EXPECT_EQ(w.TSales.State(), c.atFailureQuestion ? TDataSetState::dsBrowse : TDataSetState::dsInsert);
-        lock.reset();
-        EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales WHERE item = 'kiwi'"), "0");
-
-        // The window goes on as before: the next close asks, and Yes writes the sale once.
-        const std::size_t seenAtClose = answers.seen().size();
-        closeWithYes();
-        EXPECT_EQ(answers.seen().size(), seenAtClose + 1);
-        EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales WHERE item = 'kiwi'"), "1");
-        startOver();
+    TfMain& w = withLedger();
+    click(controls(w).btnAddSale);
+    w.TSalesitem.SetAsString("kiwi");
+    const std::size_t seenBefore = answers.seen().size();
+    std::unique_ptr<FileLock> lock;
+    if (c.atFailureQuestion) {
+        failFastOnLocks(w);
+        lock = std::make_unique<FileLock>(ledger.dbPath());
+        answers.thenClick("Yes");
     }
+    answers.then([&](QWidget* box) {
+        request(c.again);
+        ModalAnswers::clickButton(box, "No");
+    });
+    request(c.opened);
+
+    ASSERT_EQ(answers.seen().size(), seenBefore + (c.atFailureQuestion ? 2u : 1u));
+    EXPECT_EQ(answers.seen()[seenBefore].text, "Are You Sure ?");
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_NE(w.windowHandle(), nullptr);
+    EXPECT_NE(w.windowHandle()->handle(), nullptr) << "the platform window was destroyed";
+    EXPECT_EQ(w.TSales.State(), c.atFailureQuestion ? TDataSetState::dsBrowse : TDataSetState::dsInsert);
+    lock.reset();
+    EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales WHERE item = 'kiwi'"), "0");
+
+    // The window goes on as before: the next close asks, and Yes writes the sale once.
+    const std::size_t seenAtClose = answers.seen().size();
+    closeWithYes();
+    EXPECT_EQ(answers.seen().size(), seenAtClose + 1);
+    EXPECT_EQ(ledger.scalar("SELECT count(*) FROM sales WHERE item = 'kiwi'"), "1");
 }
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, CloseRequestTest, ::testing::ValuesIn(kCloseRequests),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 // Writing the customer edit first settles the sales, whose reload then fails: both failures are named.
 TEST_F(MainWindowTest, FailedSalesReloadAtCloseIsReportedWithTheCustomerFailure) {

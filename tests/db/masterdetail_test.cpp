@@ -111,45 +111,52 @@ struct MasterOperationCase {
     int reloads;
 };
 
-TEST_F(MasterDetailTest, EachCustomerOperationReloadsTheSalesOnceOrNotAtAll)
+void nothing(LedgerDataSets&) {}
+
+void editName(LedgerDataSets& l)
 {
-    const auto nothing = [](LedgerDataSets&) {};
-    const auto editName = [](LedgerDataSets& l) {
-        l.TCust.Edit();
-        l.TCustCustName.SetAsString("Anne");
-    };
-    const MasterOperationCase cases[] = {
-        {"next", nothing, [](LedgerDataSets& l) { l.TCust.Next(); }, 1},
-        {"last", nothing, [](LedgerDataSets& l) { l.TCust.Last(); }, 1},
-        {"prior on the first row", nothing, [](LedgerDataSets& l) { l.TCust.Prior(); }, 0},
-        {"move to the current row", nothing, [](LedgerDataSets& l) { l.TCust.MoveTo(0); }, 0},
-        {"move to another row", nothing, [](LedgerDataSets& l) { l.TCust.MoveTo(2); }, 1},
-        {"locate the current customer", nothing,
-         [](LedgerDataSets& l) { l.TCust.Locate("CustName", "ann", loCaseInsensitive | loPartialKey); }, 0},
-        {"locate another customer", nothing,
-         [](LedgerDataSets& l) { l.TCust.Locate("CustName", "bo", loCaseInsensitive | loPartialKey); }, 1},
-        {"locate without a match", nothing,
-         [](LedgerDataSets& l) { l.TCust.Locate("CustName", "zz", loCaseInsensitive | loPartialKey); }, 0},
-        {"edit", nothing, [](LedgerDataSets& l) { l.TCust.Edit(); }, 1},
-        {"post", editName, [](LedgerDataSets& l) { l.TCust.Post(); }, 1},
-        {"cancel", editName, [](LedgerDataSets& l) { l.TCust.Cancel(); }, 1},
-        {"append", nothing, [](LedgerDataSets& l) { l.TCust.Append(); }, 1},
-        {"delete", nothing, [](LedgerDataSets& l) { l.TCust.Delete(); }, 1},
-        {"name written", [](LedgerDataSets& l) { l.TCust.Edit(); }, [](LedgerDataSets& l) { l.TCustCustName.SetAsString("A"); }, 0},
-        // A refresh used to write the sales and read them again from the file.
-        {"refresh", nothing, [](LedgerDataSets& l) { l.TCust.Refresh(); }, 0},
-        {"refresh while editing posts the name", editName, [](LedgerDataSets& l) { l.TCust.Refresh(); }, 1},
-        {"close", nothing, [](LedgerDataSets& l) { l.TCust.Close(); }, 0},
-    };
-    for (const auto& c : cases) {
-        openDataSets();
-        c.before(*dataSets);
-        log.clear();
-        c.action(*dataSets);
-        EXPECT_EQ(reloads(), c.reloads) << c.name;
-        dataSets.reset();
-    }
+    l.TCust.Edit();
+    l.TCustCustName.SetAsString("Anne");
 }
+
+const MasterOperationCase kCustomerOperations[] = {
+    {"Next", nothing, [](LedgerDataSets& l) { l.TCust.Next(); }, 1},
+    {"Last", nothing, [](LedgerDataSets& l) { l.TCust.Last(); }, 1},
+    {"PriorOnTheFirstRow", nothing, [](LedgerDataSets& l) { l.TCust.Prior(); }, 0},
+    {"MoveToTheCurrentRow", nothing, [](LedgerDataSets& l) { l.TCust.MoveTo(0); }, 0},
+    {"MoveToAnotherRow", nothing, [](LedgerDataSets& l) { l.TCust.MoveTo(2); }, 1},
+    {"LocateTheCurrentCustomer", nothing,
+     [](LedgerDataSets& l) { l.TCust.Locate("CustName", "ann", loCaseInsensitive | loPartialKey); }, 0},
+    {"LocateAnotherCustomer", nothing,
+     [](LedgerDataSets& l) { l.TCust.Locate("CustName", "bo", loCaseInsensitive | loPartialKey); }, 1},
+    {"LocateWithoutAMatch", nothing,
+     [](LedgerDataSets& l) { l.TCust.Locate("CustName", "zz", loCaseInsensitive | loPartialKey); }, 0},
+    {"Edit", nothing, [](LedgerDataSets& l) { l.TCust.Edit(); }, 1},
+    {"Post", editName, [](LedgerDataSets& l) { l.TCust.Post(); }, 1},
+    {"Cancel", editName, [](LedgerDataSets& l) { l.TCust.Cancel(); }, 1},
+    {"Append", nothing, [](LedgerDataSets& l) { l.TCust.Append(); }, 1},
+    {"Delete", nothing, [](LedgerDataSets& l) { l.TCust.Delete(); }, 1},
+    {"NameWritten", [](LedgerDataSets& l) { l.TCust.Edit(); }, [](LedgerDataSets& l) { l.TCustCustName.SetAsString("A"); }, 0},
+    // A refresh used to write the sales and read them again from the file.
+    {"Refresh", nothing, [](LedgerDataSets& l) { l.TCust.Refresh(); }, 0},
+    {"RefreshWhileEditingPostsTheName", editName, [](LedgerDataSets& l) { l.TCust.Refresh(); }, 1},
+    {"Close", nothing, [](LedgerDataSets& l) { l.TCust.Close(); }, 0},
+};
+
+class CustomerOperationTest : public MasterDetailTest, public ::testing::WithParamInterface<MasterOperationCase> {};
+
+TEST_P(CustomerOperationTest, EachCustomerOperationReloadsTheSalesOnceOrNotAtAll)
+{
+    const MasterOperationCase& c = GetParam();
+    openDataSets();
+    c.before(*dataSets);
+    log.clear();
+    c.action(*dataSets);
+    EXPECT_EQ(reloads(), c.reloads) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reloads, CustomerOperationTest, ::testing::ValuesIn(kCustomerOperations),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(MasterDetailTest, NewCustomerShowsNoSalesAndGivesItsKeyToNewSales)
 {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include <functional>
+#include <tuple>
 
 #include "db_fixture.h"
 #include "sqlite_handle.h"
@@ -102,36 +103,39 @@ struct OpenFailureCase {
     const char* message;
 };
 
-TEST_F(SqliteTableTest, EveryOpeningFailureIsReportedAndLeavesTheDataSetClosed)
+const OpenFailureCase kOpenFailures[] = {
+    {"MissingTable", [](SqliteTableTest& t, TSqliteTable&) { t.exec("DROP TABLE cust;"); },
+     "TCust : SQLITE_ERROR - no such table: cust"},
+    {"PersistentFieldWithoutColumn",
+     [](SqliteTableTest& t, TSqliteTable&) { t.exec("ALTER TABLE cust DROP COLUMN Suburb;"); },
+     "TCust : Field not found : \"Suburb\""},
+    {"LargestKeyOutside32Bits",
+     [](SqliteTableTest& t, TSqliteTable&) { t.exec("INSERT INTO cust (ID) VALUES (2147483648);"); },
+     "TSqliteTable: Error trying to get last autoinc value"},
+    {"LargestKeyNotANumber",
+     [](SqliteTableTest& t, TSqliteTable&) { t.exec("INSERT INTO cust (ID) VALUES ('seven');"); },
+     "TSqliteTable: Error trying to get last autoinc value"},
+    {"StatementThatFails", [](SqliteTableTest&, TSqliteTable& c) { c.SetSQL("Select nope from cust;"); },
+     "TCust : SQLITE_ERROR - no such column: nope"},
+    {"DoubleQuotedNameThatIsNoColumn",
+     [](SqliteTableTest&, TSqliteTable& c) { c.SetSQL("Select \"nope\" from cust;"); },
+     "TCust : SQLITE_ERROR - no such column: nope"},
+};
+
+class OpenFailureTest : public SqliteTableTest, public ::testing::WithParamInterface<OpenFailureCase> {};
+
+TEST_P(OpenFailureTest, EveryOpeningFailureIsReportedAndLeavesTheDataSetClosed)
 {
-    const OpenFailureCase cases[] = {
-        {"missing table", [](SqliteTableTest& t, TSqliteTable&) { t.exec("DROP TABLE cust;"); },
-         "TCust : SQLITE_ERROR - no such table: cust"},
-        {"persistent field without column",
-         [](SqliteTableTest& t, TSqliteTable&) { t.exec("ALTER TABLE cust DROP COLUMN Suburb;"); },
-         "TCust : Field not found : \"Suburb\""},
-        {"largest key outside 32 bits",
-         [](SqliteTableTest& t, TSqliteTable&) { t.exec("INSERT INTO cust (ID) VALUES (2147483648);"); },
-         "TSqliteTable: Error trying to get last autoinc value"},
-        {"largest key not a number",
-         [](SqliteTableTest& t, TSqliteTable&) { t.exec("INSERT INTO cust (ID) VALUES ('seven');"); },
-         "TSqliteTable: Error trying to get last autoinc value"},
-        {"statement that fails", [](SqliteTableTest&, TSqliteTable& c) { c.SetSQL("Select nope from cust;"); },
-         "TCust : SQLITE_ERROR - no such column: nope"},
-        {"double-quoted name that is no column",
-         [](SqliteTableTest&, TSqliteTable& c) { c.SetSQL("Select \"nope\" from cust;"); },
-         "TCust : SQLITE_ERROR - no such column: nope"},
-    };
-    for (const auto& c : cases) {
-        TearDown();
-        SetUp();
-        LedgerDataSets l(path);
-        c.arrange(*this, l.TCust);
-        EXPECT_EQ(errorOf([&] { l.TCust.Open(); }), c.message) << c.name;
-        EXPECT_FALSE(l.TCust.Active()) << c.name;
-        EXPECT_EQ(l.TCust.RecordCount(), 0) << c.name;
-    }
+    const OpenFailureCase& c = GetParam();
+    LedgerDataSets l(path);
+    c.arrange(*this, l.TCust);
+    EXPECT_EQ(errorOf([&] { l.TCust.Open(); }), c.message) << c.name;
+    EXPECT_FALSE(l.TCust.Active()) << c.name;
+    EXPECT_EQ(l.TCust.RecordCount(), 0) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Opening, OpenFailureTest, ::testing::ValuesIn(kOpenFailures),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(SqliteTableTest, MissingFolderFailsAndCreatesNothing)
 {
@@ -267,31 +271,46 @@ struct NextKeyCase {
     std::int64_t nextKey;
 };
 
-TEST_F(SqliteTableTest, NextKeyIsOneMoreThanTheLargestKeyInTheFile)
+const NextKeyCase kNextKeys[] = {
+    {"EmptyTable", "", 1},
+    {"EveryKeyNULL", "(NULL, 'a'), (NULL, 'b')", 1},
+    {"LargestNotLast", "(4, 'a'), (9, 'b'), (2, 'c')", 10},
+    {"AFractionBelowTheLargest", "(5, 'a'), (2.5, 'b')", 6},
+    {"NegativeKeysOnly", "(-3, 'a'), (-7, 'b')", -2},
+    {"Largest32BitKey", "(2147483647, 'a')", 2147483648LL},
+};
+
+// The whole-table load finds the largest key itself; another statement asks SQLite. Both agree.
+struct KeyLoad {
+    const char* name;
+    const char* sql;
+};
+
+const KeyLoad kKeyLoads[] = {
+    {"WholeTable", "Select * from stock;"},
+    {"AnotherStatement", "Select * from stock where 1;"},
+};
+
+class NextKeyTest : public SqliteTableTest,
+                    public ::testing::WithParamInterface<std::tuple<KeyLoad, NextKeyCase>> {};
+
+TEST_P(NextKeyTest, NextKeyIsOneMoreThanTheLargestKeyInTheFile)
 {
-    const NextKeyCase cases[] = {
-        {"empty table", "", 1},
-        {"every key NULL", "(NULL, 'a'), (NULL, 'b')", 1},
-        {"largest not last", "(4, 'a'), (9, 'b'), (2, 'c')", 10},
-        {"a fraction below the largest", "(5, 'a'), (2.5, 'b')", 6},
-        {"negative keys only", "(-3, 'a'), (-7, 'b')", -2},
-        {"largest 32-bit key", "(2147483647, 'a')", 2147483648LL},
-    };
-    // The whole-table load finds the largest key itself; another statement asks SQLite. Both agree.
-    for (const char* sql : {"Select * from stock;", "Select * from stock where 1;"}) {
-        for (const auto& c : cases) {
-            exec("DELETE FROM stock;");
-            if (*c.rows)
-                exec(std::string("INSERT INTO stock (ID, item) VALUES ") + c.rows + ";");
-            TSqliteTable table("TStock");
-            LedgerDataSets::SetUpTable(table, "stock");
-            table.SetFileName(path);
-            table.SetSQL(sql);
-            table.Open();
-            EXPECT_EQ(table.NextKey(), c.nextKey) << c.name << " / " << sql;
-        }
-    }
+    const auto& [load, c] = GetParam();
+    if (*c.rows)
+        exec(std::string("INSERT INTO stock (ID, item) VALUES ") + c.rows + ";");
+    TSqliteTable table("TStock");
+    LedgerDataSets::SetUpTable(table, "stock");
+    table.SetFileName(path);
+    table.SetSQL(load.sql);
+    table.Open();
+    EXPECT_EQ(table.NextKey(), c.nextKey) << c.name << " / " << load.sql;
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, NextKeyTest, ::testing::Combine(::testing::ValuesIn(kKeyLoads), ::testing::ValuesIn(kNextKeys)),
+                         [](const auto& tc) {
+                             return std::string(std::get<0>(tc.param).name) + "_" + std::get<1>(tc.param).name;
+                         });
 
 TEST_F(SqliteTableTest, DeletingTheHighestKeyThenAppendingWritesDeletionFirstInOneTransaction)
 {
