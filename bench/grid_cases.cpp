@@ -9,6 +9,7 @@
 #include "datasource.h"
 #include "dbgrid.h"
 #include "ledger.h"
+#include "ledgerdatasets.h"
 #include "sqlitetable.h"
 #include "suite.h"
 
@@ -18,12 +19,10 @@ namespace {
 void registerScroll(int rows, const LedgerShape& shape)
 {
     addCase({names::kScrollGrid, rows, Subject::Project}, Timing::Auto, [shape](benchmark::State& state) {
+        // The program's stock settings, with the default fields of a data set that has no persistent ones.
         TSqliteTable stock("TStock");
+        LedgerDataSets::SetUpTable(stock, "stock");
         stock.SetFileName(ledgerFile(shape).string());
-        stock.SetTableName("stock");
-        stock.SetSQL("Select * from stock;");
-        stock.SetPrimaryKey("ID");
-        stock.SetAutoIncrementKey(true);
         stock.SetSaveOnClose(false);
         stock.Open();
         TDataSource source(&stock);

@@ -7,7 +7,12 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <string>
+#include <vector>
+
 #include <unistd.h>
 
 #include "sqlite_util.h"
@@ -16,7 +21,7 @@ namespace bench {
 namespace {
 
 // Bump when the generated contents change, so old cached files are not reused.
-constexpr int kGeneratorVersion = 1;
+constexpr int kGeneratorVersion = 2;
 
 struct Rng {
     std::uint64_t state;
@@ -91,17 +96,74 @@ double stockPrice(int stockId)
     return static_cast<double>(95 + r.below(49900)) / 100.0;  // 0.95 .. 499.94
 }
 
-const char* keyDecl(Layout layout) { return layout == Layout::KeyedIndex ? "INTEGER PRIMARY KEY" : "INTEGER"; }
+// The program's schema, data/schema.sql, split into its tables and its indexes.
+struct Schema {
+    std::string tables;  // the CREATE TABLE statements
+    struct Index {
+        std::string sql;
+        std::string table;
+        std::string columns;  // comma-separated
+    };
+    std::vector<Index> indexes;
+};
 
-std::string schema(Layout layout)
+const Schema& programSchema()
 {
-    std::string key = keyDecl(layout);
-    std::string sql =
-        "CREATE TABLE cust (ID " + key + ", CustName VARCHAR(8192), Addr VARCHAR(8192), "
-        "Suburb VARCHAR(8192), postCode VARCHAR(8192), custState VARCHAR(8192));"
-        "CREATE TABLE sales (itemNum VARCHAR(8192), ID " + key + ", custID INTEGER, saleDate DATE, "
-        "shipDate DATE, item VARCHAR(8192), price FLOAT);"
-        "CREATE TABLE stock (ID " + key + ", item VARCHAR(8192), price FLOAT, itemNum VARCHAR(8192));";
+    static const Schema schema = [] {
+        std::ifstream in(ORVANE_SCHEMA_SQL, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (text.empty())
+            throw std::runtime_error(std::string("cannot read the schema ") + ORVANE_SCHEMA_SQL);
+        Db db(":memory:");
+        db.exec(text);
+        Schema s;
+        Stmt all(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema WHERE sql IS NOT NULL ORDER BY rowid");
+        while (all.step()) {
+            auto column = [&all](int c) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(all.get(), c))); };
+            if (column(0) == "table") {
+                s.tables += column(3) + ";\n";
+            } else if (column(0) == "index") {
+                Schema::Index index{column(3) + ";", column(2), {}};
+                const std::string name = column(1);  // bound as it is, so it must outlive the steps
+                Stmt parts(db, "SELECT name FROM pragma_index_info(?) ORDER BY seqno");
+                parts.bind(1, name);
+                while (parts.step()) {
+                    if (!index.columns.empty())
+                        index.columns += ',';
+                    index.columns += reinterpret_cast<const char*>(sqlite3_column_text(parts.get(), 0));
+                }
+                s.indexes.push_back(std::move(index));
+            }
+        }
+        return s;
+    }();
+    return schema;
+}
+
+bool onSalesCustID(const Schema::Index& index) { return index.table == "sales" && index.columns == "custID"; }
+
+std::string tables(Layout layout)
+{
+    if (layout != Layout::KeyedIndex)
+        return programSchema().tables;
+    // ID as a rowid alias is no shape of the program's files: these tables are the schema's but for ID.
+    return "CREATE TABLE cust (ID INTEGER PRIMARY KEY, CustName VARCHAR(8192), Addr VARCHAR(8192), "
+           "Suburb VARCHAR(8192), postCode VARCHAR(8192), custState VARCHAR(8192));"
+           "CREATE TABLE sales (itemNum VARCHAR(8192), ID INTEGER PRIMARY KEY, custID INTEGER, saleDate DATE, "
+           "shipDate DATE, item VARCHAR(8192), price FLOAT);"
+           "CREATE TABLE stock (ID INTEGER PRIMARY KEY, item VARCHAR(8192), price FLOAT, itemNum VARCHAR(8192));";
+}
+
+// Made once the rows are in, which is faster than keeping them up to date row by row.
+std::string indexes(Layout layout)
+{
+    std::string sql;
+    for (const Schema::Index& index : programSchema().indexes)
+        if (layout == Layout::KeyIndexes || (layout != Layout::Plain && onSalesCustID(index)))
+            sql += index.sql;
+    if (layout != Layout::Plain && sql.empty())
+        throw std::runtime_error("the schema has no index on sales(custID) for the layout " +
+                                 std::string(layoutName(layout)));
     return sql;
 }
 
@@ -109,7 +171,7 @@ void generate(const std::filesystem::path& path, const LedgerShape& shape)
 {
     Db db(path);
     db.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
-    db.exec(schema(shape.layout));
+    db.exec(tables(shape.layout));
     db.exec("BEGIN");
     {
         Stmt ins(db, "INSERT INTO cust VALUES (?,?,?,?,?,?)");
@@ -141,10 +203,8 @@ void generate(const std::filesystem::path& path, const LedgerShape& shape)
         }
     }
     db.exec("COMMIT");
-    if (shape.layout != Layout::Plain)
-        db.exec("CREATE INDEX salesCustID ON sales(custID)");
-    if (shape.layout == Layout::KeyIndexes)
-        db.exec("CREATE INDEX custID_ ON cust(ID); CREATE INDEX salesID ON sales(ID); CREATE INDEX stockID ON stock(ID);");
+    if (const std::string sql = indexes(shape.layout); !sql.empty())
+        db.exec(sql);
     db.exec("ANALYZE");
 }
 
@@ -216,10 +276,6 @@ std::string partNumber(int stockId)
     std::snprintf(buf, sizeof buf, "%s-%07d", kindOf(stockId).code, stockId);
     return buf;
 }
-
-const std::vector<std::string> kCustColumns = {"ID", "CustName", "Addr", "Suburb", "postCode", "custState"};
-const std::vector<std::string> kSalesColumns = {"itemNum", "ID", "custID", "saleDate", "shipDate", "item", "price"};
-const std::vector<std::string> kStockColumns = {"ID", "item", "price", "itemNum"};
 
 SaleValues makeSale(std::uint64_t seed, std::int64_t id, int customers, int stock)
 {

@@ -1,21 +1,19 @@
-// Generated ledger files for the benchmarks: the three tables with their declared types, realistic
+// Generated ledger files for the benchmarks: the program's schema laid out in four ways, realistic
 // texts, about ten sales per customer; made once per shape and kept in a cache folder.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace bench {
 
-// How the file is laid out on disk; the columns and their declared types are the same in all three.
+// How the file is laid out on disk; the tables are those of data/schema.sql but for KeyedIndex's key.
 enum class Layout {
-    Plain,       // no index at all: every lookup by custID or ID scans its table
-    CustIndex,   // an index on sales(custID)
-    KeyIndexes,  // the index on sales(custID), and one on ID in every table; ID stays a plain INTEGER
-    KeyedIndex,  // ID declared INTEGER PRIMARY KEY in every table, plus the index on sales(custID)
+    Plain,       // the schema's tables without its indexes: every lookup by custID or ID scans its table
+    CustIndex,   // the schema's tables with its index on sales(custID) only
+    KeyIndexes,  // the schema as it is: the index on sales(custID), and one on ID in every table
+    KeyedIndex,  // ID declared INTEGER PRIMARY KEY in every table, plus the schema's index on sales(custID)
 };
 const char* layoutName(Layout layout);
 
@@ -51,11 +49,6 @@ private:
 // The part number of the stock item with that ID: one fixed-width form, so a whole part number is a
 // prefix of no other.
 std::string partNumber(int stockId);
-
-// Column lists in table order, as the program's persistent fields expect them.
-extern const std::vector<std::string> kCustColumns;
-extern const std::vector<std::string> kSalesColumns;
-extern const std::vector<std::string> kStockColumns;
 
 // A new sales row as the write cases enter it; the same values go to every subject.
 struct SaleValues {

@@ -76,9 +76,7 @@ int main(int argc, char** argv)
 
     bench::registerLimitCases(plan);
     bench::registerPeerCases(plan);
-#ifdef ORVANE_BENCH_HAVE_DB
     bench::registerProjectCases(plan);
-#endif
 #ifdef ORVANE_BENCH_HAVE_UI
     bench::registerGridCases(plan);
 #endif

@@ -1,60 +1,24 @@
-// The project: the data set layer (TSqliteTable and its fields) doing each case the way the program does.
+// The project: the program's own data sets (TSqliteTable and its fields) doing each case the way the program does.
 #include <map>
 #include <memory>
 #include <stdexcept>
 
 #include "alloc_count.h"
-#include "datasource.h"
-#include "field.h"
 #include "ledger.h"
+#include "ledgerdatasets.h"
 #include "memory.h"
-#include "sqlitetable.h"
 #include "suite.h"
 #include "workload.h"
 
 namespace bench {
 namespace {
 
-// A table data set with the program's settings and persistent fields.
-struct Table {
-    TSqliteTable set;
-    std::vector<std::unique_ptr<TField>> fields;
-
-    Table(const std::string& name, const std::string& table, const std::filesystem::path& file) : set(name)
-    {
-        set.SetFileName(file.string());
-        set.SetTableName(table);
-        set.SetSQL("Select * from " + table + ";");
-        set.SetPrimaryKey("ID");
-        set.SetAutoIncrementKey(true);
-        set.SetSaveOnClose(true);
-        set.SetSaveOnRefetch(true);
-        if (table == "cust") {
-            fields.push_back(std::make_unique<TAutoIncField>(&set, name + "ID", "ID"));
-            for (const char* c : {"CustName", "Addr", "Suburb", "postCode", "custState"})
-                fields.push_back(std::make_unique<TStringField>(&set, name + c, c));
-        } else if (table == "sales") {
-            fields.push_back(std::make_unique<TStringField>(&set, name + "itemNum", "itemNum"));
-            fields.push_back(std::make_unique<TAutoIncField>(&set, name + "ID", "ID"));
-            fields.push_back(std::make_unique<TLongintField>(&set, name + "custID", "custID"));
-            fields.push_back(std::make_unique<TDateField>(&set, name + "saleDate", "saleDate"));
-            fields.push_back(std::make_unique<TDateField>(&set, name + "shipDate", "shipDate"));
-            fields.push_back(std::make_unique<TStringField>(&set, name + "item", "item"));
-            auto price = std::make_unique<TFloatField>(&set, name + "price", "price");
-            price->SetCurrency(true);
-            fields.push_back(std::move(price));
-        } else if (table == "stock") {
-            fields.push_back(std::make_unique<TAutoIncField>(&set, name + "ID", "ID"));
-            fields.push_back(std::make_unique<TStringField>(&set, name + "item", "item"));
-            auto price = std::make_unique<TFloatField>(&set, name + "price", "price");
-            price->SetCurrency(true);
-            fields.push_back(std::move(price));
-            fields.push_back(std::make_unique<TStringField>(&set, name + "itemNum", "itemNum"));
-        }
-    }
-    // The data set must go before its fields.
-    ~Table() { set.Close(); }
-};
+// The cases that load the sales by themselves take them off the customers, so that they hold the whole table.
+LedgerDataSets& withoutMaster(LedgerDataSets& d)
+{
+    d.TSales.SetMasterSource(nullptr);
+    return d;
+}
 
 struct SalesFields {
     TField *itemNum, *custId, *saleDate, *shipDate, *item, *price;
@@ -79,11 +43,12 @@ void registerLoad(const std::string& name, int rows, Layout layout)
     addCase({name, rows, Subject::Project}, Timing::Manual, [=](benchmark::State& state) {
         auto file = ledgerFile(shapeForSize(rows, layout));
         for (auto _ : state) {
-            Table t("TSales", "sales", file);
+            LedgerDataSets d(file.string());
+            TSqliteTable& sales = withoutMaster(d).TSales;
             Stopwatch watch;
-            t.set.Open();
+            sales.Open();
             state.SetIterationTime(watch.seconds());
-            if (t.set.RecordCount() != rows)
+            if (sales.RecordCount() != rows)
                 state.SkipWithError("the data set holds another row count");
         }
     });
@@ -100,34 +65,35 @@ void registerWrite(const std::string& name, WriteKind kind, int rows, Layout lay
         WriteWorkload w = makeWorkload(kind, rows, shape);
         for (auto _ : state) {
             ScratchCopy copy(file);
-            Table t("TSales", "sales", copy.path());
-            t.set.SetSaveOnClose(false);
-            t.set.Open();
-            SalesFields f(t.set);
+            LedgerDataSets d(copy.path().string());
+            TSqliteTable& sales = withoutMaster(d).TSales;
+            sales.SetSaveOnClose(false);
+            sales.Open();
+            SalesFields f(sales);
             for (const SaleValues& v : w.updates) {
-                t.set.MoveTo(static_cast<int>(v.id - 1));
-                t.set.Edit();
+                sales.MoveTo(static_cast<int>(v.id - 1));
+                sales.Edit();
                 f.set(v);
-                t.set.Post();
+                sales.Post();
             }
             for (std::size_t k = 0; k < w.deletions.size(); ++k) {
-                t.set.Last();
-                t.set.Delete();
+                sales.Last();
+                sales.Delete();
             }
             for (const SaleValues& v : w.insertions) {
-                t.set.Append();
-                if (t.set.FieldByName("ID")->AsInteger() != v.id) {
+                sales.Append();
+                if (d.TSalesID.AsInteger() != v.id) {
                     state.SkipWithError("the new row got another key than the other subjects write");
                     break;
                 }
                 f.set(v);
-                t.set.Post();
+                sales.Post();
             }
             Stopwatch watch;
-            bool ok = t.set.ApplyUpdates();
+            bool ok = sales.ApplyUpdates();
             state.SetIterationTime(watch.seconds());
             if (!ok)
-                state.SkipWithError(("ApplyUpdates: " + t.set.LastError()).c_str());
+                state.SkipWithError(("ApplyUpdates: " + sales.LastError()).c_str());
         }
     });
 }
@@ -141,18 +107,19 @@ void registerTakeRows(int rows)
         for (int k = 0; k < rows; ++k)
             values.push_back(makeSale(0xB2000u + static_cast<std::uint64_t>(k), k + 1, 10, 10));
         for (auto _ : state) {
-            Table t("TSales", "sales", file);
-            t.set.SetSaveOnClose(false);
-            t.set.Open();
-            SalesFields f(t.set);
+            LedgerDataSets d(file.string());
+            TSqliteTable& sales = withoutMaster(d).TSales;
+            sales.SetSaveOnClose(false);
+            sales.Open();
+            SalesFields f(sales);
             Stopwatch watch;
             for (const SaleValues& v : values) {
-                t.set.Append();
+                sales.Append();
                 f.set(v);
-                t.set.Post();
+                sales.Post();
             }
             state.SetIterationTime(watch.seconds());
-            if (t.set.RecordCount() != rows)
+            if (sales.RecordCount() != rows)
                 state.SkipWithError("the data set holds another row count");
         }
     });
@@ -162,19 +129,19 @@ void registerTakeRows(int rows)
 TSqliteTable& loadedStock(int rows)
 {
     static int loadedRows = -1;
-    static std::unique_ptr<Table> table;
+    static std::unique_ptr<LedgerDataSets> dataSets;
     if (loadedRows < 0)
         atSuiteEnd([] {
-            table.reset();
+            dataSets.reset();
             loadedRows = -1;
         });
     if (loadedRows != rows) {
-        table.reset();
-        table = std::make_unique<Table>("TStock", "stock", ledgerFile(shapeForSize(rows, Layout::Plain)));
-        table->set.Open();
+        dataSets.reset();
+        dataSets = std::make_unique<LedgerDataSets>(ledgerFile(shapeForSize(rows, Layout::Plain)).string());
+        dataSets->TStock.Open();
         loadedRows = rows;
     }
-    return table->set;
+    return dataSets->TStock;
 }
 
 void registerLocate(const std::string& name, int rows, int targetRow)
@@ -198,38 +165,20 @@ void registerLocate(const std::string& name, int rows, int targetRow)
     });
 }
 
-// The program's pair: the customers and, following them, the current customer's sales.
-struct Ledger {
-    Table cust;
-    TDataSource dsCust;
-    Table sales;
-    Ledger(const std::filesystem::path& file) : cust("TCust", "cust", file), sales("TSales", "sales", file)
-    {
-        dsCust.SetDataSet(&cust.set);
-        sales.set.SetMasterSource(&dsCust);
-        sales.set.SetMasterFields("ID");
-        sales.set.SetIndexFieldNames("CustID");
-        cust.set.Open();
-        sales.set.Open();
-    }
-    ~Ledger()
-    {
-        sales.set.Close();
-        cust.set.Close();
-    }
-};
-
 void registerMove(const std::string& name, int rows, Layout layout)
 {
     addCase({name, rows, Subject::Project}, Timing::Auto, [=](benchmark::State& state) {
         LedgerShape shape = shapeForSize(rows, layout);
-        Ledger ledger(ledgerFile(shape));
+        // The program's pair: the customers and, following them, the current customer's sales.
+        LedgerDataSets d(ledgerFile(shape).string());
+        d.TCust.Open();
+        d.TSales.Open();
         long long step = 0;
         long long salesSeen = 0;
         for (auto _ : state) {
             int row = static_cast<int>((++step * 7919) % shape.customers);
-            ledger.cust.set.MoveTo(row);
-            salesSeen += ledger.sales.set.RecordCount();
+            d.TCust.MoveTo(row);
+            salesSeen += d.TSales.RecordCount();
         }
         if (salesSeen == 0)
             state.SkipWithError("no sales followed the customer moves");
@@ -253,11 +202,18 @@ void registerMemory(int rows)
 
 void registerProjectCases(const Plan& plan)
 {
+    // Loads the program's data set of `table` on its own: the sales hold the whole table.
     registerMemoryLoader("project", [](const std::string& file, const std::string& table, const std::function<void()>& loaded) {
-        Table t("TStock", table, file);
-        t.set.Open();
+        LedgerDataSets d(file);
+        TSqliteTable* loading = nullptr;
+        for (TSqliteTable* t : withoutMaster(d).TableDataSets())
+            if (t->TableName() == table)
+                loading = t;
+        if (!loading)
+            throw std::runtime_error("the program has no data set of the table " + table);
+        loading->Open();
         loaded();
-        return static_cast<long long>(t.set.RecordCount());
+        return static_cast<long long>(loading->RecordCount());
     });
 
     for (int rows : plan.sizes) {

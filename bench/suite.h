@@ -60,7 +60,7 @@ void runSuiteEnd();
 // Each subject registers its cases for the plan's sizes.
 void registerLimitCases(const Plan& plan);
 void registerPeerCases(const Plan& plan);
-void registerProjectCases(const Plan& plan);  // empty when the data set layer is not built
+void registerProjectCases(const Plan& plan);
 void registerGridCases(const Plan& plan);     // needs the widgets layer
 
 // A stopwatch for manually timed cases. It counts the CPU time of the calling thread: the machines

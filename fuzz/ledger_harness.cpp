@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "ledger.h"
+#include "ledgerdatasets.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ void runLedgerOnBytes(const std::string& path, const std::uint8_t* data, std::si
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     {
-        Ledger l(path);
+        LedgerDataSets l(path);
         // As at start-up, the sales are opened only once the customers are; the stock is tried on its own
         // so that a broken customer table does not hide the rest of the file.
         bool customers = false;
@@ -80,7 +80,8 @@ void runLedgerOnBytes(const std::string& path, const std::uint8_t* data, std::si
         if (customers)
             attempt([&] { l.TSales.Open(); });
         attempt([&] { l.TStock.Open(); });
-        l.setBusyTimeout(0);
+        for (TSqliteTable* t : l.TableDataSets())
+            t->SetBusyTimeout(0);
 
         browse(l.TCust);
         browse(l.TStock);

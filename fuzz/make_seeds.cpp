@@ -1,5 +1,5 @@
-// Writes the fuzz target's seed files: a ledger (from the given .sql files, or a small built-in one), the
-// same ledger with odd values, and the bad files of the fault tests.
+// Writes the fuzz target's seed files: a ledger (from the given .sql files, or the schema with a few rows),
+// the same ledger with odd values, and the bad files of the fault tests.
 // Usage: orvane_fuzz_seeds OUTDIR [ledger.sql ...]
 #include <sqlite3.h>
 
@@ -11,7 +11,6 @@
 #include <random>
 #include <string>
 
-#include "ledger.h"
 
 namespace {
 
@@ -60,29 +59,34 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(out);
     const std::filesystem::path scratch = out / ".scratch.db3";
 
+    const std::string schema = readFile(ORVANE_SCHEMA_SQL);
+    if (schema.empty()) {
+        std::fprintf(stderr, "seed: cannot read %s\n", ORVANE_SCHEMA_SQL);
+        return 1;
+    }
     std::string ledgerSql;
     for (int i = 2; i < argc; ++i)
         ledgerSql += readFile(argv[i]) + "\n";
     if (ledgerSql.empty())
-        ledgerSql = std::string(kLedgerSchema) + kRows;
+        ledgerSql = schema + kRows;
     const std::string ledger = database(scratch, ledgerSql);
     writeFile(out / "ledger.db3", ledger);
 
     writeFile(out / "odd-values.db3",
-              database(scratch, std::string(kLedgerSchema) + kRows +
+              database(scratch, schema + kRows +
                                     "INSERT INTO cust VALUES (3,'O''Brien \"x\"; --',NULL,NULL,NULL,NULL),"
                                     " (NULL,NULL,NULL,NULL,NULL,NULL), (4, printf('%.*c', 9000, 'a'), '', '', '', '');"
                                     "INSERT INTO sales VALUES ('ZZ',4,1,'2009-09-10','x',NULL,'abc'),"
                                     " (NULL,NULL,1,NULL,NULL,NULL,NULL), ('YY',5,3,40000.5,-1,'\xF0\x9F\xA7\xBE',1e308);"
                                     "INSERT INTO stock VALUES (4,'Big',12,'BG-1'),(2147483647,'Max',1,'MX-1');"));
     writeFile(out / "key-too-big.db3",
-              database(scratch, std::string(kLedgerSchema) + kRows + "INSERT INTO stock VALUES (5000000000,'x',1,'X');"));
+              database(scratch, schema + kRows + "INSERT INTO stock VALUES (5000000000,'x',1,'X');"));
     writeFile(out / "unique-index.db3",
-              database(scratch, std::string(kLedgerSchema) + kRows +
+              database(scratch, schema + kRows +
                                     "CREATE UNIQUE INDEX sales_id ON sales(ID);"
                                     "CREATE TRIGGER refuse BEFORE UPDATE ON stock BEGIN SELECT RAISE(ABORT,'no'); END;"));
     writeFile(out / "wal-mode.db3",
-              database(scratch, std::string("PRAGMA journal_mode=WAL;") + kLedgerSchema + kRows +
+              database(scratch, "PRAGMA journal_mode=WAL;" + schema + kRows +
                                     "PRAGMA wal_checkpoint(TRUNCATE);"));
 
     std::mt19937 rng(6);

@@ -7,7 +7,3 @@ function(orvane_add_pictures target)
   qt_add_resources(${target} "orvane_res" PREFIX "/res" BASE ${dir}
     FILES ${dir}/orvane.ico ${dir}/binoculars.bmp ${dir}/close.png)
 endfunction()
-
-if(TARGET orvane_dialogs)
-  orvane_add_pictures(orvane_dialogs)
-endif()

@@ -1,5 +1,10 @@
 // The main window's handlers: opening the ledger, the Sales page commands, choosing through the dialogs, closing.
 #include "uMain.h"
+// The generated form names its root after the window, as the global instance is named.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#include "ui_uMain.h"
+#pragma GCC diagnostic pop
 
 #include "application.h"
 #include "autohint.h"
@@ -35,9 +40,6 @@ TfMain* fMain = nullptr;
 namespace {
 
 std::optional<QString> g_executablePath;
-
-// The table data sets in component order: FormCreate opens and FormDestroy closes them in this order.
-std::array<TSqliteTable*, 3> tableDataSets(TfMain& form) { return {&form.TCust, &form.TSales, &form.TStock}; }
 
 std::array<std::pair<QString, TDataSource*>, 3> registeredSources(TfMain& form) {
     return {{{QStringLiteral("fMain.dsCust"), &form.dsCust},
@@ -80,29 +82,11 @@ bool raisedForLock(const EDatabaseError& error) {
     return std::string_view(error.what()).find(" : SQLITE_BUSY - ") != std::string_view::npos;
 }
 
-void setUpTable(TSqliteTable& table, const char* tableName) {
-    table.SetTableName(tableName);
-    table.SetSQL(std::string("Select * from ") + tableName + ";");
-    table.SetPrimaryKey("ID");
-    table.SetAutoIncrementKey(true);
-    table.SetSaveOnClose(true);
-    table.SetSaveOnRefetch(true);
-}
-
 }  // namespace
 
 TfMain::TfMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::TfMain) {
     // Reachable through the global while it is being built, as the dialogs expect.
     fMain = this;
-
-    setUpTable(TCust, "cust");
-    setUpTable(TSales, "sales");
-    setUpTable(TStock, "stock");
-    TSales.SetMasterSource(&dsCust);
-    TSales.SetMasterFields("ID");
-    TSales.SetIndexFieldNames("CustID");
-    TSalesprice.SetCurrency(true);
-    TStockprice.SetCurrency(true);
 
     // Registered before any dialog exists: their grids find these by name.
     for (const auto& [name, source] : registeredSources(*this))
@@ -131,7 +115,7 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::TfMain) {
 
 TfMain::~TfMain() {
     // An error while closing is shown and the destruction goes on; the data sets left open close
-    // themselves as members.
+    // with their base.
     try {
         FormDestroy();
     } catch (...) {
@@ -139,7 +123,7 @@ TfMain::~TfMain() {
         if (TApplication* app = TApplication::Instance())
             app->HandleException(std::current_exception());
     }
-    // The controls follow the data sources and data sets, which are members: free the controls first.
+    // The controls follow the data sources and data sets, which a base holds: free the controls first.
     delete takeCentralWidget();
     delete ui;
     for (const auto& [name, source] : registeredSources(*this))
@@ -164,13 +148,8 @@ QString TfMain::DatabasePath(const QString& exePath) {
 }
 
 void TfMain::FormCreate() {
-    const std::string path = DatabasePath(ExecutablePath()).toStdString();
-    const auto tables = tableDataSets(*this);
-    for (TSqliteTable* table : tables)
-        table->SetFileName(path);
-    // TCust opens before TSales, which follows it.
-    for (TSqliteTable* table : tables)
-        table->Open();
+    SetFileName(DatabasePath(ExecutablePath()).toStdString());
+    OpenDataSets();
 }
 
 void TfMain::FormShow() { ui->nbMain->setCurrentIndex(0); }
@@ -210,7 +189,7 @@ void TfMain::FormCloseQuery(bool& CanClose) {
 // Closing the data sets writes their changes and says nothing when that fails; writing them here first
 // lets the user hear of a failure while the changes can still be kept.
 bool TfMain::writePendingChangesBeforeClosing() {
-    const auto tables = tableDataSets(*this);
+    const auto tables = TableDataSets();
     QStringList failures;
     {
         // One operation: once a wait for another program's lock ran out nothing in it waits again, and
@@ -259,10 +238,7 @@ bool TfMain::writePendingChangesBeforeClosing() {
     return true;
 }
 
-void TfMain::FormDestroy() {
-    for (TSqliteTable* table : tableDataSets(*this))
-        table->Close();
-}
+void TfMain::FormDestroy() { CloseDataSets(); }
 
 // The handlers below run from Qt's signals, which must not carry an exception out (Qt unwinds without
 // cleaning up, leaving the clicked button half released); so an error is shown in the application's

@@ -4,16 +4,15 @@
 #include <QMainWindow>
 #include <QString>
 
-#include "datasource.h"
-#include "field.h"
-#include "sqlitetable.h"
-// Before the global below: the generated setupUi names its parameter after the form, fMain.
-#include "ui_uMain.h"
+#include "ledgerdatasets.h"
 
 class QCloseEvent;
 class QShowEvent;
+namespace Ui { class TfMain; }
 
-class TfMain : public QMainWindow {
+// Takes its data sets, data sources and persistent fields from LedgerDataSets. QMainWindow must be the first
+// base; ~TfMain frees the controls bound to the data sources before the bases go.
+class TfMain : public QMainWindow, public LedgerDataSets {
     Q_OBJECT
 
 public:
@@ -26,35 +25,6 @@ public:
     static QString ExecutablePath();
     // The folder of `exePath` with its trailing separator, followed by "data/ov.db3".
     static QString DatabasePath(const QString& exePath);
-
-    // Components in their order: data sets, data sources, persistent fields.
-    TSqliteTable TCust{"TCust"};
-    TSqliteTable TSales{"TSales"};
-    TSqliteTable TStock{"TStock"};
-
-    TDataSource dsCust{&TCust};
-    TDataSource dsSales{&TSales};
-    TDataSource dsStock{&TStock};
-
-    TAutoIncField TCustID{&TCust, "TCustID", "ID"};
-    TStringField TCustCustName{&TCust, "TCustCustName", "CustName"};
-    TStringField TCustAddr{&TCust, "TCustAddr", "Addr"};
-    TStringField TCustSuburb{&TCust, "TCustSuburb", "Suburb"};
-    TStringField TCustpostCode{&TCust, "TCustpostCode", "postCode"};
-    TStringField TCustcustState{&TCust, "TCustcustState", "custState"};
-
-    TStringField TSalesitemNum{&TSales, "TSalesitemNum", "itemNum"};
-    TAutoIncField TSalesID{&TSales, "TSalesID", "ID"};
-    TLongintField TSalescustID{&TSales, "TSalescustID", "custID"};
-    TDateField TSalessaleDate{&TSales, "TSalessaleDate", "saleDate"};
-    TDateField TSalesshipDate{&TSales, "TSalesshipDate", "shipDate"};
-    TStringField TSalesitem{&TSales, "TSalesitem", "item"};
-    TFloatField TSalesprice{&TSales, "TSalesprice", "price"};
-
-    TAutoIncField TStockID{&TStock, "TStockID", "ID"};
-    TStringField TStockitem{&TStock, "TStockitem", "item"};
-    TFloatField TStockprice{&TStock, "TStockprice", "price"};
-    TStringField TStockitemNum{&TStock, "TStockitemNum", "itemNum"};
 
     Ui::TfMain* ui;
 

@@ -3,14 +3,10 @@
 #include "uCust.h"
 #include "uMain.h"
 #include "uSales.h"
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"  // the forms' roots are named as the global instances
-#include "ui_uCust.h"
-#include "ui_uSales.h"
-#pragma GCC diagnostic pop
 
 #include "application.h"
 #include "apptestsupport.h"
+#include "controls.h"
 #include "dbgrid.h"
 #include "dialog_fixture.h"
 
@@ -49,7 +45,7 @@ protected:
     void start()
     {
         ledger.exec("DELETE FROM writes;");
-        TfMain::SetExecutablePath(ledger.exePath());
+        TfMain::SetExecutablePath(QString::fromStdString(ledger.exePath()));
         window = std::make_unique<TfMain>();
         custDlg = new TcustDlg;
         searchDlg = new TsearchDlg;
@@ -77,16 +73,16 @@ protected:
     }
     static void searchAndOk(TsearchDlg& d, const char* key)
     {
-        d.ui->edSearch->setText(key);
-        d.ui->sbSearch->click();
-        d.ui->okBtn->click();
+        controls(d).edSearch->setText(key);
+        controls(d).sbSearch->click();
+        controls(d).okBtn->click();
     }
     // Clicks "Select Customer" and answers the customer dialog.
     void selectCustomer(std::function<void(TcustDlg&)> act)
     {
         whileShown(*custDlg, [this] { window->btnSelCustClick(); return 0; }, [act] { act(*custDlg); });
     }
-    std::vector<std::vector<std::string>> writes() const
+    Rows writes() const
     {
         return ledger.rows("SELECT what FROM writes ORDER BY n");
     }
@@ -97,28 +93,27 @@ protected:
             ledger.rows("SELECT ID, custID, itemNum, item, price, saleDate, shipDate FROM sales ORDER BY ID");
         for (const auto& row : rows) {
             for (const auto& value : row)
-                all += value + "|";
+                all += value.value_or("NULL") + "|";
             all += "\n";
         }
         return all;
     }
 
     // An unexpected box is answered too, so a failing case fails instead of waiting for a person.
-    MessageBoxAnswerer anyBox;
+    ModalAnswers anyBox{ModalAnswers::Beyond::PressDefault};
     TempLedger ledger;
-    LedgerFile file{ledger.dbPath().toStdString()};
     std::unique_ptr<TfMain> window;
 };
 
-void addStandardStock(const LedgerFile& file)
+void addStandardStock(const TempLedger& ledger)
 {
-    file.addStock({{"AB-10", "Widget", "12.5"}, {"CD-20", "Sprocket", "20"}});
+    addStock(ledger, {{"AB-10", "Widget", "12.5"}, {"CD-20", "Sprocket", "20"}});
 }
 
 TEST_F(ChooseTest, FirstItemOfACustomerWithoutSalesIsAppendedAndSavedForThatCustomer)
 {
-    file.addCustomers({"Ann", "Bob"});
-    addStandardStock(file);
+    addCustomers(ledger, {"Ann", "Bob"});
+    addStandardStock(ledger);
     start();
     window->TCust.MoveTo(1);
     ASSERT_TRUE(window->TSales.IsEmpty());
@@ -139,18 +134,18 @@ TEST_F(ChooseTest, FirstItemOfACustomerWithoutSalesIsAppendedAndSavedForThatCust
 // reached until "Add Sale" was pressed.
 TEST_F(ChooseTest, FirstSaleOfACustomerIsEnteredThroughTheItemNumberButton)
 {
-    file.addCustomers({"Ann", "Bob"});
-    addStandardStock(file);
-    file.addSale(1, 1, "AB-10", "Widget", "12.5");
+    addCustomers(ledger, {"Ann", "Bob"});
+    addStandardStock(ledger);
+    addSale(ledger, 1, 1, "AB-10", "Widget", "12.5");
     start();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    QTest::mouseClick(window->ui->DBNavigator3->Button(TDBNavigator::nbNext), Qt::LeftButton);
+    QTest::mouseClick(controls(*window).DBNavigator3->Button(TDBNavigator::nbNext), Qt::LeftButton);
     ASSERT_EQ(window->TCustCustName.AsString(), "Bob");
 
-    TDBGrid* grid = window->ui->dgSales;
+    TDBGrid* grid = controls(*window).dgSales;
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 0, 0));
     ASSERT_NE(grid->CellEditor(), nullptr);
     QToolButton* ellipsis = grid->CellEditor()->findChild<QToolButton*>();
@@ -158,10 +153,10 @@ TEST_F(ChooseTest, FirstSaleOfACustomerIsEnteredThroughTheItemNumberButton)
     whileShown(*searchDlg, [ellipsis] { QTest::mouseClick(ellipsis, Qt::LeftButton); return 0; },
                [] { searchAndOk(*searchDlg, "cd"); });
     EXPECT_EQ(grid->model()->index(0, 0).data().toString().toStdString(), "CD-20");
-    QTest::mouseClick(window->ui->btnSaveEntry, Qt::LeftButton);
+    QTest::mouseClick(controls(*window).btnSaveEntry, Qt::LeftButton);
     EXPECT_EQ(sales(), "1|1|AB-10|Widget|12.5|NULL|NULL|\n"
                        "2|2|CD-20|Sprocket|20.0|NULL|NULL|\n");
-    EXPECT_EQ(writes(), (std::vector<std::vector<std::string>>{{"insert sales 2"}}));
+    EXPECT_EQ(writes(), (Rows{{"insert sales 2"}}));
 }
 
 // The main window used to be placed by its client area, so its frame sat low; a dialog's first
@@ -172,8 +167,8 @@ TEST_F(ChooseTest, EachWindowOpensWithItsFrameCentredOnTheScreen)
         const char* name;
         std::function<QRect()> open;   // the frame while the window shows
     };
-    file.addCustomers({"Ann"});
-    addStandardStock(file);
+    addCustomers(ledger, {"Ann"});
+    addStandardStock(ledger);
     start();
     const Case cases[] = {
         {"main window",
@@ -188,7 +183,7 @@ TEST_F(ChooseTest, EachWindowOpensWithItsFrameCentredOnTheScreen)
              QRect frame;
              whileShown(*custDlg, [this] { window->btnSelCustClick(); return 0; }, [&frame] {
                  frame = custDlg->frameGeometry();
-                 custDlg->ui->cancelBtn->click();
+                 controls(*custDlg).cancelBtn->click();
              });
              return frame;
          }},
@@ -197,7 +192,7 @@ TEST_F(ChooseTest, EachWindowOpensWithItsFrameCentredOnTheScreen)
              QRect frame;
              whileShown(*searchDlg, [this] { window->dgSalesEditButtonClick(); return 0; }, [&frame] {
                  frame = searchDlg->frameGeometry();
-                 searchDlg->ui->cancelBtn->click();
+                 controls(*searchDlg).cancelBtn->click();
              });
              return frame;
          }},
@@ -214,9 +209,9 @@ TEST_F(ChooseTest, EachWindowOpensWithItsFrameCentredOnTheScreen)
 
 TEST_F(ChooseTest, ItemChosenRightAfterAddSaleFillsTheAppendedRow)
 {
-    file.addCustomers({"Ann"});
-    addStandardStock(file);
-    file.addSale(1, 1, "CD-20", "Sprocket", "20", "40066", "40067");
+    addCustomers(ledger, {"Ann"});
+    addStandardStock(ledger);
+    addSale(ledger, 1, 1, "CD-20", "Sprocket", "20", "40066", "40067");
     start();
     window->btnAddSaleClick();
     chooseItem([](TsearchDlg& d) { searchAndOk(d, "ab"); });
@@ -230,22 +225,22 @@ TEST_F(ChooseTest, ItemChosenRightAfterAddSaleFillsTheAppendedRow)
 
 TEST_F(ChooseTest, ItemChosenOverASavedSaleIsWrittenAsAnUpdateKeepingTheDates)
 {
-    file.addCustomers({"Ann"});
-    addStandardStock(file);
-    file.addSale(1, 1, "OLD-1", "Old thing", "1.5", "40066", "40067");
+    addCustomers(ledger, {"Ann"});
+    addStandardStock(ledger);
+    addSale(ledger, 1, 1, "OLD-1", "Old thing", "1.5", "40066", "40067");
     start();
     chooseItem([](TsearchDlg& d) { searchAndOk(d, "AB"); });
     EXPECT_EQ(window->TSales.State(), TDataSetState::dsEdit);
 
     window->btnSaveEntryClick();
     EXPECT_EQ(sales(), "1|1|AB-10|Widget|12.5|40066|40067|\n");
-    EXPECT_EQ(writes(), (std::vector<std::vector<std::string>>{{"update sales 1"}}));
+    EXPECT_EQ(writes(), (Rows{{"update sales 1"}}));
 }
 
 TEST_F(ChooseTest, SecondChoiceBeforePostingOverwritesTheFirstInTheSameRow)
 {
-    file.addCustomers({"Ann"});
-    addStandardStock(file);
+    addCustomers(ledger, {"Ann"});
+    addStandardStock(ledger);
     start();
     chooseItem([](TsearchDlg& d) { searchAndOk(d, "ab"); });
     chooseItem([](TsearchDlg& d) { searchAndOk(d, "cd"); });
@@ -263,11 +258,11 @@ TEST_F(ChooseTest, StockPriceIsCopiedAsANumber)
         {nullptr, 0.0, "0.0"},
         {"abc", 0.0, "0.0"},
     };
-    file.addCustomers({"Ann", "Bob", "Cy"});
+    addCustomers(ledger, {"Ann", "Bob", "Cy"});
     for (int i = 0; i < 3; ++i)
-        file.exec("INSERT INTO stock (ID, item, price, itemNum) VALUES (?, 'Part', ?, ?)",
-                  {std::to_string(i + 1), cases[i].stored ? Value(cases[i].stored) : std::nullopt,
-                   "P-" + std::to_string(i + 1)});
+        ledger.exec("INSERT INTO stock (ID, item, price, itemNum) VALUES (?, 'Part', ?, ?)",
+                    {std::to_string(i + 1), cases[i].stored ? Value(cases[i].stored) : std::nullopt,
+                     "P-" + std::to_string(i + 1)});
     start();
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(cases[i].stored ? cases[i].stored : "NULL");
@@ -282,9 +277,9 @@ TEST_F(ChooseTest, StockPriceIsCopiedAsANumber)
 
 TEST_F(ChooseTest, EmptyStockTableGivesAnEmptyItemAtPriceZero)
 {
-    file.addCustomers({"Ann"});
+    addCustomers(ledger, {"Ann"});
     start();
-    chooseItem([](TsearchDlg& d) { d.ui->okBtn->click(); });
+    chooseItem([](TsearchDlg& d) { controls(d).okBtn->click(); });
     EXPECT_EQ(window->TSales.State(), TDataSetState::dsInsert);
     EXPECT_EQ(window->TSalesitemNum.AsString(), "");
     EXPECT_EQ(window->TSalesitem.AsString(), "");
@@ -295,8 +290,8 @@ TEST_F(ChooseTest, EmptyStockTableGivesAnEmptyItemAtPriceZero)
 // With the stock table missing at start-up, "Ok" once filled the sale with an empty item at price 0.
 TEST_F(ChooseTest, PartsDialogOverAClosedStockDataSetLeavesTheSale)
 {
-    file.addCustomers({"Ann"});
-    file.addSale(1, 1, "OLD-1", "Old thing", "1.5", "40066", "40067");
+    addCustomers(ledger, {"Ann"});
+    addSale(ledger, 1, 1, "OLD-1", "Old thing", "1.5", "40066", "40067");
     ledger.exec("DROP TABLE stock;");
     start();
     ASSERT_FALSE(window->TStock.Active());
@@ -314,7 +309,7 @@ TEST_F(ChooseTest, PartsDialogOverAClosedStockDataSetLeavesTheSale)
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         // The item-number cell opens its editor with the "…" button as soon as it is current.
-        TDBGrid* grid = window->ui->dgSales;
+        TDBGrid* grid = controls(*window).dgSales;
         grid->setFocus();
         grid->setCurrentIndex(grid->model()->index(0, 1));
         QTest::keyClick(grid, Qt::Key_Left);
@@ -323,7 +318,7 @@ TEST_F(ChooseTest, PartsDialogOverAClosedStockDataSetLeavesTheSale)
         ASSERT_NE(button, nullptr);
         const std::size_t boxesBefore = anyBox.seen().size();
         whileShown(*searchDlg, [button] { QTest::mouseClick(button, Qt::LeftButton); return 0; },
-                   [&c] { (std::string(c.button) == "Ok" ? searchDlg->ui->okBtn : searchDlg->ui->cancelBtn)->click(); });
+                   [&c] { (std::string(c.button) == "Ok" ? controls(*searchDlg).okBtn : controls(*searchDlg).cancelBtn)->click(); });
 
         ASSERT_EQ(anyBox.seen().size(), boxesBefore + (c.told ? 1 : 0));
         if (c.told) {
@@ -342,14 +337,14 @@ TEST_F(ChooseTest, PartsDialogOverAClosedStockDataSetLeavesTheSale)
 
 TEST_F(ChooseTest, CancelInThePartsDialogLeavesTheSaleAndKeepsTheFoundStockRow)
 {
-    file.addCustomers({"Ann"});
-    addStandardStock(file);
-    file.addSale(1, 1, "OLD-1", "Old thing", "1.5");
+    addCustomers(ledger, {"Ann"});
+    addStandardStock(ledger);
+    addSale(ledger, 1, 1, "OLD-1", "Old thing", "1.5");
     start();
     chooseItem([](TsearchDlg& d) {
-        d.ui->edSearch->setText("cd");
-        d.ui->sbSearch->click();
-        d.ui->cancelBtn->click();
+        controls(d).edSearch->setText("cd");
+        controls(d).sbSearch->click();
+        controls(d).cancelBtn->click();
     });
     EXPECT_EQ(window->TSales.State(), TDataSetState::dsBrowse);
     EXPECT_EQ(window->TSalesitemNum.AsString(), "OLD-1");
@@ -360,8 +355,8 @@ TEST_F(ChooseTest, CancelInThePartsDialogLeavesTheSaleAndKeepsTheFoundStockRow)
 // them again; at the end the customer row is written back unchanged.
 TEST_F(ChooseTest, SelectCustomerAndOkWithoutMovingKeepsTheCustomerAndReloadsItsSales)
 {
-    file.addCustomers({"Ann", "Bob"});
-    file.addSale(1, 2, "AB-10", "Widget", "12.5");
+    addCustomers(ledger, {"Ann", "Bob"});
+    addSale(ledger, 1, 2, "AB-10", "Widget", "12.5");
     start();
     window->TCust.MoveTo(1);
     window->TSales.Edit();
@@ -369,7 +364,7 @@ TEST_F(ChooseTest, SelectCustomerAndOkWithoutMovingKeepsTheCustomerAndReloadsIts
     window->TSales.Post();
     ASSERT_EQ(window->TSales.PendingUpdates(), 1u);
 
-    selectCustomer([](TcustDlg& d) { d.ui->okBtn->click(); });
+    selectCustomer([](TcustDlg& d) { controls(d).okBtn->click(); });
     EXPECT_EQ(window->TCustCustName.AsString(), "Bob");
     EXPECT_EQ(window->TCust.State(), TDataSetState::dsEdit);
     EXPECT_EQ(window->TSales.PendingUpdates(), 0u);
@@ -378,19 +373,19 @@ TEST_F(ChooseTest, SelectCustomerAndOkWithoutMovingKeepsTheCustomerAndReloadsIts
     EXPECT_EQ(window->TSales.RecordCount(), 1);
 
     stop();
-    EXPECT_EQ(writes(), (std::vector<std::vector<std::string>>{{"update sales 1"}, {"update cust 2"}}));
+    EXPECT_EQ(writes(), (Rows{{"update sales 1"}, {"update cust 2"}}));
     EXPECT_EQ(ledger.rows("SELECT ID, CustName, Addr FROM cust ORDER BY ID"),
-              (std::vector<std::vector<std::string>>{{"1", "Ann", "addr 1"}, {"2", "Bob", "addr 2"}}));
+              (Rows{{"1", "Ann", "addr 1"}, {"2", "Bob", "addr 2"}}));
 }
 
 // "Select Customer" used to move from Ann to an earlier Anna before the dialog even showed, so the sales
 // entered next went to Anna.
 TEST_F(ChooseTest, DialogOpensOnTheCurrentCustomerEvenWhenAnEarlierNameBeginsWithIt)
 {
-    file.addCustomers({"Anna", "Ann"});
-    file.addSale(1, 1, "AN-1", "Anna's", "1");
-    file.addSale(2, 2, "AN-2", "Ann's", "2");
-    addStandardStock(file);
+    addCustomers(ledger, {"Anna", "Ann"});
+    addSale(ledger, 1, 1, "AN-1", "Anna's", "1");
+    addSale(ledger, 2, 2, "AN-2", "Ann's", "2");
+    addStandardStock(ledger);
     start();
     for (const char* button : {"OK", "Cancel"}) {
         SCOPED_TRACE(button);
@@ -400,7 +395,7 @@ TEST_F(ChooseTest, DialogOpensOnTheCurrentCustomerEvenWhenAnEarlierNameBeginsWit
         selectCustomer([&](TcustDlg& d) {
             shownName = d.GetCust();
             shownSale = window->TSalesitemNum.AsString();
-            (QString(button) == "OK" ? d.ui->okBtn : d.ui->cancelBtn)->click();
+            (QString(button) == "OK" ? controls(d).okBtn : controls(d).cancelBtn)->click();
         });
         EXPECT_EQ(shownName, "Ann");
         EXPECT_EQ(shownSale, "AN-2");
@@ -415,17 +410,17 @@ TEST_F(ChooseTest, DialogOpensOnTheCurrentCustomerEvenWhenAnEarlierNameBeginsWit
 // The customer cursor is shared: the main window follows each move inside the dialog before it closes.
 TEST_F(ChooseTest, SearchInTheCustomerDialogMovesTheMainWindowAtOnce)
 {
-    file.addCustomers({"Ann", "Bob"});
-    file.addSale(1, 2, "AB-10", "Widget", "12.5");
+    addCustomers(ledger, {"Ann", "Bob"});
+    addSale(ledger, 1, 2, "AB-10", "Widget", "12.5");
     start();
     QString shownName;
     std::string shownSale;
     selectCustomer([&](TcustDlg& d) {
-        d.ui->edSearch->setText("BO");
-        d.ui->sbSearch->click();
-        shownName = window->ui->DBEdit1->text();
+        controls(d).edSearch->setText("BO");
+        controls(d).sbSearch->click();
+        shownName = controls(*window).DBEdit1->text();
         shownSale = window->TSalesitemNum.AsString();
-        d.ui->cancelBtn->click();
+        controls(d).cancelBtn->click();
     });
     EXPECT_EQ(shownName, "Bob");
     EXPECT_EQ(shownSale, "AB-10");
@@ -434,12 +429,12 @@ TEST_F(ChooseTest, SearchInTheCustomerDialogMovesTheMainWindowAtOnce)
 
 TEST_F(ChooseTest, CancelAfterClickingAnotherCustomerKeepsThatCustomer)
 {
-    file.addCustomers({"Ann", "Bob"});
-    file.addSale(1, 2, "AB-10", "Widget", "12.5");
+    addCustomers(ledger, {"Ann", "Bob"});
+    addSale(ledger, 1, 2, "AB-10", "Widget", "12.5");
     start();
     selectCustomer([](TcustDlg& d) {
-        QTest::mouseClick(d.ui->dgCust->viewport(), Qt::LeftButton, {}, cellCentre(d.ui->dgCust, 1));
-        d.ui->cancelBtn->click();
+        QTest::mouseClick(controls(d).dgCust->viewport(), Qt::LeftButton, {}, cellCentre(controls(d).dgCust, 1));
+        controls(d).cancelBtn->click();
     });
     EXPECT_EQ(window->TCustCustName.AsString(), "Bob");
     EXPECT_EQ(window->TCust.State(), TDataSetState::dsBrowse);
@@ -449,13 +444,13 @@ TEST_F(ChooseTest, CancelAfterClickingAnotherCustomerKeepsThatCustomer)
 TEST_F(ChooseTest, OkOnAnEmptyCustomerTableAppendsACustomerWrittenAtTheEnd)
 {
     start();
-    selectCustomer([](TcustDlg& d) { d.ui->okBtn->click(); });
+    selectCustomer([](TcustDlg& d) { controls(d).okBtn->click(); });
     EXPECT_EQ(window->TCust.State(), TDataSetState::dsInsert);
     EXPECT_EQ(window->TCustID.AsInteger(), 1);
     stop();
-    EXPECT_EQ(writes(), (std::vector<std::vector<std::string>>{{"insert cust 1"}}));
+    EXPECT_EQ(writes(), (Rows{{"insert cust 1"}}));
     EXPECT_EQ(ledger.rows("SELECT ID, coalesce(CustName, ''), coalesce(Addr, '') FROM cust"),
-              (std::vector<std::vector<std::string>>{{"1", "", ""}}));
+              (Rows{{"1", "", ""}}));
 }
 
 }  // namespace

@@ -1,55 +1,41 @@
-// For the search dialog tests: a ledger file in a fresh folder with the main window's three data sets,
-// sources and fields, registered under the main window's names; and helpers that answer modal windows.
+// For the search dialog tests: the main window's data sets on a ledger of their own, registered under the
+// main window's names, the rows a case adds, and the showing of a dialog with the test's actions inside.
 #pragma once
 
-#include <QMessageBox>
-#include <QObject>
-#include <QString>
-#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QPalette>
 #include <QTimer>
 
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "program_datasets.h"
+#include "controls.h"
+#include "ledgerdatasets.h"
+#include "modal_answers.h"
+#include "temp_ledger.h"
 
-using Value = std::optional<std::string>;
-using Row = std::vector<Value>;
-
-// Plain SQL on a ledger file, with bound values: what the file holds, independent of the data sets.
-class LedgerFile {
-public:
-    explicit LedgerFile(std::string path);
-    const std::string& path() const { return m_path; }
-    void createTables() const;                                   // the program's schema
-    void exec(const std::string& sql, const Row& values = {}) const;
-    std::vector<Row> rows(const std::string& sql) const;
-
-    void addCustomers(const std::vector<Value>& names) const;    // IDs 1, 2, … in this order
-    struct StockItem { Value itemNum; Value item; Value price; };
-    void addStock(const std::vector<StockItem>& items) const;    // IDs 1, 2, …
-    void addSale(int id, int custID, const Value& itemNum, const Value& item, const Value& price,
-                 const Value& saleDate = std::nullopt, const Value& shipDate = std::nullopt) const;
-
-private:
-    std::string m_path;
+// Rows a case adds to a ledger before its data sets open.
+void addCustomers(const TempLedger& ledger, const std::vector<Value>& names);  // IDs 1, 2, … in this order
+struct StockItem {
+    Value itemNum;
+    Value item;
+    Value price;
 };
+void addStock(const TempLedger& ledger, const std::vector<StockItem>& items);  // IDs 1, 2, …
+void addSale(const TempLedger& ledger, int id, int custID, const Value& itemNum, const Value& item,
+             const Value& price, const Value& saleDate = std::nullopt, const Value& shipDate = std::nullopt);
 
-// The fresh folder and file a ledger lives in; made before the data sets that open it.
-struct LedgerFolder {
-    LedgerFolder();
-    QTemporaryDir dir;
-    LedgerFile file;
-};
+// Stands in for the main window when a dialog is tested alone: the program's data sets on a fresh ledger,
+// their sources registered under the main window's names. Nothing is open until open().
+struct MainWindowStandIn : TempLedger, LedgerDataSets {
+    MainWindowStandIn();
+    ~MainWindowStandIn();
 
-// The main window's data sets as it sets them, on a fresh file; nothing is open until open().
-struct Ledger : LedgerFolder, ProgramDataSets {
-    Ledger();
-    ~Ledger();
-
-    void open();   // opens TCust, TSales, TStock and registers dsCust and dsStock as the main window's
+    void open();   // registers dsCust, dsSales and dsStock as the main window's, then opens the data sets
 };
 
 // Counts what a data set tells its followers.
@@ -63,30 +49,6 @@ struct CountingLink : TDataLink {
     int changed = 0;
     int scrolled = 0;
     int activeChanged = 0;
-};
-
-// While alive, answers every message box as soon as it is shown, with its default button or else its
-// first one, and keeps what each showed: the program's boxes ("MessageDlg") and the error box ("ErrorBox").
-// Several may be alive at once; each sees every box, which is answered once.
-class MessageBoxAnswerer : public QObject {
-public:
-    struct Seen {
-        QString objectName;
-        QString text;
-        QMessageBox::Icon icon;
-        QStringList buttons;
-    };
-    MessageBoxAnswerer();
-    ~MessageBoxAnswerer() override;
-    const std::vector<Seen>& seen() const { return m_seen; }
-    // Only the program's own message boxes.
-    std::vector<Seen> messages() const;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    std::vector<Seen> m_seen;
 };
 
 // Modal result the helpers below give a dialog that the test's actions left open.
@@ -104,6 +66,37 @@ int whileShown(Dialog& dialog, Show show, std::function<void()> act)
     });
     return show();
 }
+
+// The search field's background once a search ran: red, from then on.
+inline const QColor kSearchedRed(255, 0, 0);
+
+// What the two search dialog suites share: the dialog over the stand-in's data sets, its search, and its
+// showing with the test's actions inside. `ShowModal` is the dialog's own way of showing.
+template <class Dialog, int (Dialog::*ShowModal)()>
+class SearchDialogTest : public ::testing::Test {
+protected:
+    // Opens the data sets on the rows the case added, then makes the dialog.
+    void openDialog()
+    {
+        standIn.open();
+        dlg = std::make_unique<Dialog>();
+    }
+    void search(const QString& text)
+    {
+        controls(*dlg).edSearch->setText(text);
+        controls(*dlg).sbSearch->click();
+    }
+    bool isRed() const { return controls(*dlg).edSearch->palette().color(QPalette::Base) == kSearchedRed; }
+    int show(std::function<void()> act)
+    {
+        return whileShown(*dlg, [this] { return ((*dlg).*ShowModal)(); }, std::move(act));
+    }
+
+    // An unexpected box is answered too, so a failing case fails instead of waiting for a person.
+    ModalAnswers anyBox{ModalAnswers::Beyond::PressDefault};
+    MainWindowStandIn standIn;
+    std::unique_ptr<Dialog> dlg;
+};
 
 // Row and column of a grid cell's centre, for clicks.
 class QTableView;

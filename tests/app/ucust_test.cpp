@@ -1,10 +1,7 @@
 // The customer search dialog on a ledger of its own: the form, the search, SetCust, and how it closes.
 #include "uCust.h"
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"  // the form's root is named as the global instance
-#include "ui_uCust.h"
-#pragma GCC diagnostic pop
 
+#include "controls.h"
 #include "dialog_fixture.h"
 
 #include <gtest/gtest.h>
@@ -20,42 +17,24 @@
 
 namespace {
 
-const QColor kRed(255, 0, 0);
-
-class CustDlgTest : public ::testing::Test {
+class CustDlgTest : public SearchDialogTest<TcustDlg, &TcustDlg::ShowModalCust> {
 protected:
     // `more` adds rows of other tables before the data sets open.
-    void open(const std::vector<Value>& names, const std::function<void(const LedgerFile&)>& more = {})
+    void open(const std::vector<Value>& names, const std::function<void(const TempLedger&)>& more = {})
     {
-        ledger.file.addCustomers(names);
+        addCustomers(standIn, names);
         if (more)
-            more(ledger.file);
-        ledger.open();
-        dlg = std::make_unique<TcustDlg>();
+            more(standIn);
+        openDialog();
     }
-    QString current() const { return QString::fromStdString(ledger.TCustCustName.AsString()); }
-    void moveTo(int row) { ledger.TCust.MoveTo(row); }
-    void search(const QString& text)
-    {
-        dlg->ui->edSearch->setText(text);
-        dlg->ui->sbSearch->click();
-    }
-    bool isRed() const { return dlg->ui->edSearch->palette().color(QPalette::Base) == kRed; }
-    int show(std::function<void()> act)
-    {
-        return whileShown(*dlg, [this] { return dlg->ShowModalCust(); }, std::move(act));
-    }
-
-    // An unexpected box is answered too, so a failing case fails instead of waiting for a person.
-    MessageBoxAnswerer anyBox;
-    Ledger ledger;
-    std::unique_ptr<TcustDlg> dlg;
+    QString current() const { return QString::fromStdString(standIn.TCustCustName.AsString()); }
+    void moveTo(int row) { standIn.TCust.MoveTo(row); }
 };
 
 TEST_F(CustDlgTest, FormHoldsTheControlsWithTheirSettings)
 {
     open({"Alpha"});
-    const auto& ui = *dlg->ui;
+    const auto ui = controls(*dlg);
     EXPECT_EQ(dlg->objectName(), "custDlg");
     EXPECT_EQ(dlg->windowTitle(), "custDlg");
     EXPECT_EQ(dlg->minimumSize(), QSize(400, 300));
@@ -84,7 +63,7 @@ TEST_F(CustDlgTest, FormHoldsTheControlsWithTheirSettings)
     EXPECT_TRUE(ui.Label1->font().italic());
 
     EXPECT_TRUE(ui.edSearch->text().isEmpty());
-    EXPECT_NE(ui.edSearch->palette().color(QPalette::Base), kRed);
+    EXPECT_NE(ui.edSearch->palette().color(QPalette::Base), kSearchedRed);
     EXPECT_FALSE(ui.sbSearch->isEnabled());
     EXPECT_EQ(ui.sbSearch->focusPolicy(), Qt::NoFocus);
     EXPECT_TRUE(ui.sbSearch->text().isEmpty());
@@ -123,8 +102,8 @@ TEST_F(CustDlgTest, SearchButtonIsEnabledExactlyWhileThereIsText)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        step.act(dlg->ui->edSearch);
-        EXPECT_EQ(dlg->ui->sbSearch->isEnabled(), step.enabled);
+        step.act(controls(*dlg).edSearch);
+        EXPECT_EQ(controls(*dlg).sbSearch->isEnabled(), step.enabled);
     }
 }
 
@@ -151,23 +130,23 @@ TEST_F(CustDlgTest, SearchFindsTheFirstNameThatBeginsWithTheKeyIgnoringCase)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         moveTo(0);
-        MessageBoxAnswerer boxes;
+        ModalAnswers boxes(ModalAnswers::Beyond::PressDefault);
         search(c.key);
         EXPECT_EQ(current(), c.found ? c.found : "Alpha");
         ASSERT_EQ(boxes.seen().size(), c.found ? 0u : 1u);
         EXPECT_TRUE(isRed());
     }
-    EXPECT_EQ(ledger.file.rows("SELECT count(*) FROM cust")[0][0], "7");
+    EXPECT_EQ(standIn.rows("SELECT count(*) FROM cust")[0][0], "7");
 }
 
 TEST_F(CustDlgTest, FoundCustomerBecomesCurrentForEveryFollowerOfTheDataSource)
 {
     open({"Alpha", "Bravo", "bravissimo"});
-    CountingLink customers(&ledger.dsCust);
-    CountingLink sales(&ledger.dsSales);
+    CountingLink customers(&standIn.dsCust);
+    CountingLink sales(&standIn.dsSales);
     search("bravi");
-    EXPECT_EQ(ledger.TCust.CurrentRow(), 2);
-    EXPECT_EQ(dlg->ui->dgCust->currentIndex().row(), 2);
+    EXPECT_EQ(standIn.TCust.CurrentRow(), 2);
+    EXPECT_EQ(controls(*dlg).dgCust->currentIndex().row(), 2);
     EXPECT_GT(customers.scrolled, 0);
     EXPECT_GT(sales.total(), 0);  // the sales list follows the new customer
 }
@@ -175,12 +154,12 @@ TEST_F(CustDlgTest, FoundCustomerBecomesCurrentForEveryFollowerOfTheDataSource)
 TEST_F(CustDlgTest, SearchOnTheCurrentRowMovesNothingAndKeepsTheSales)
 {
     open({"Alpha", "Bravo", "bravissimo"},
-         [](const LedgerFile& f) { f.addSale(1, 2, "AB-10", "Widget", "12.5"); });
+         [](const TempLedger& f) { addSale(f, 1, 2, "AB-10", "Widget", "12.5"); });
     moveTo(1);
-    ASSERT_EQ(ledger.TSales.RecordCount(), 1);
-    CountingLink customers(&ledger.dsCust);
-    CountingLink sales(&ledger.dsSales);
-    MessageBoxAnswerer boxes;
+    ASSERT_EQ(standIn.TSales.RecordCount(), 1);
+    CountingLink customers(&standIn.dsCust);
+    CountingLink sales(&standIn.dsSales);
+    ModalAnswers boxes(ModalAnswers::Beyond::PressDefault);
     search("bra");
     EXPECT_EQ(current(), "Bravo");
     EXPECT_EQ(customers.scrolled, 0);
@@ -194,7 +173,7 @@ TEST_F(CustDlgTest, NoMatchTellsSoAndTheEditStaysRedAcrossOpenings)
     open({"Alpha", "Bravo"});
     moveTo(1);
     {
-        MessageBoxAnswerer boxes;
+        ModalAnswers boxes(ModalAnswers::Beyond::PressDefault);
         search("zulu");
         ASSERT_EQ(boxes.seen().size(), 1u);
         EXPECT_EQ(boxes.seen()[0].objectName, "MessageDlg");
@@ -210,22 +189,22 @@ TEST_F(CustDlgTest, NoMatchTellsSoAndTheEditStaysRedAcrossOpenings)
         bool redInside = false;
         EXPECT_EQ(show([&] {
                       redInside = isRed();
-                      dlg->ui->cancelBtn->click();
+                      controls(*dlg).cancelBtn->click();
                   }),
                   2);
         EXPECT_TRUE(redInside);
-        EXPECT_EQ(dlg->ui->edSearch->text(), "zulu");
-        EXPECT_TRUE(dlg->ui->sbSearch->isEnabled());
+        EXPECT_EQ(controls(*dlg).edSearch->text(), "zulu");
+        EXPECT_TRUE(controls(*dlg).sbSearch->isEnabled());
     }
-    dlg->ui->edSearch->clear();
-    EXPECT_FALSE(dlg->ui->sbSearch->isEnabled());
+    controls(*dlg).edSearch->clear();
+    EXPECT_FALSE(controls(*dlg).sbSearch->isEnabled());
     EXPECT_TRUE(isRed());
 }
 
 TEST_F(CustDlgTest, SearchInAnEmptyTableTellsNoMatch)
 {
     open({});
-    MessageBoxAnswerer boxes;
+    ModalAnswers boxes(ModalAnswers::Beyond::PressDefault);
     search("a");
     EXPECT_EQ(boxes.seen().size(), 1u);
     EXPECT_TRUE(isRed());
@@ -235,8 +214,8 @@ TEST_F(CustDlgTest, SearchInAnEmptyTableTellsNoMatch)
 TEST_F(CustDlgTest, SetCustErrorGoesBackToTheCaller)
 {
     open({"Alpha"});
-    ledger.TCust.Close();
-    MessageBoxAnswerer boxes;
+    standIn.TCust.Close();
+    ModalAnswers boxes(ModalAnswers::Beyond::PressDefault);
     EXPECT_THROW(dlg->SetCust("a"), EDatabaseError);
     EXPECT_THROW(dlg->SetCust("Alpha"), EDatabaseError);
     EXPECT_THROW(dlg->SetCust(""), EDatabaseError);
@@ -247,14 +226,14 @@ TEST_F(CustDlgTest, SetCustErrorGoesBackToTheCaller)
 TEST_F(CustDlgTest, SearchErrorReachesTheErrorBoxAndTheDialogStaysOpen)
 {
     open({"Alpha"});
-    ledger.TCust.Close();
-    MessageBoxAnswerer boxes;
+    standIn.TCust.Close();
+    ModalAnswers boxes(ModalAnswers::Beyond::PressDefault);
     bool stillOpen = false;
     EXPECT_EQ(show([&] {
-                  dlg->ui->edSearch->setText("a");
-                  QTest::mouseClick(dlg->ui->sbSearch, Qt::LeftButton);
+                  controls(*dlg).edSearch->setText("a");
+                  QTest::mouseClick(controls(*dlg).sbSearch, Qt::LeftButton);
                   stillOpen = dlg->isVisible() && dlg->ModalResult() == 0;
-                  dlg->ui->cancelBtn->click();
+                  controls(*dlg).cancelBtn->click();
               }),
               2);
     EXPECT_TRUE(stillOpen);
@@ -277,11 +256,11 @@ TEST_F(CustDlgTest, ShowingSetsTheCaptionCentresAndFocusesThePanel)
                       caption = dlg->windowTitle();
                       focus = dlg->focusWidget();  // takes the keyboard once the window is active
                       centre = dlg->frameGeometry().center();
-                      dlg->ui->cancelBtn->click();
+                      controls(*dlg).cancelBtn->click();
                   }),
                   2);
         EXPECT_EQ(caption, "Select Customer Name");
-        EXPECT_EQ(focus, dlg->ui->pnlCust);
+        EXPECT_EQ(focus, controls(*dlg).pnlCust);
         // The frame's size is known from the first showing on.
         EXPECT_LE((centre - screenCentre).manhattanLength(), opening == 0 ? 4 : 1);
         dlg->move(0, 0);
@@ -295,28 +274,28 @@ TEST_F(CustDlgTest, ClosingGivesOkOrCancelAndKeepsTheCursorWhereTheDialogLeftIt)
     open({"Alpha", "Bravo", "bravissimo"});
     struct Case { const char* how; std::function<void(TcustDlg&)> act; int result; const char* current; };
     const Case cases[] = {
-        {"OK", [](TcustDlg& d) { d.ui->okBtn->click(); }, 1, "Alpha"},
-        {"Cancel", [](TcustDlg& d) { d.ui->cancelBtn->click(); }, 2, "Alpha"},
+        {"OK", [](TcustDlg& d) { controls(d).okBtn->click(); }, 1, "Alpha"},
+        {"Cancel", [](TcustDlg& d) { controls(d).cancelBtn->click(); }, 2, "Alpha"},
         {"close box", [](TcustDlg& d) { d.close(); }, 2, "Alpha"},
         {"double-click on a row",
          [](TcustDlg& d) {
-             QWidget* cells = d.ui->dgCust->viewport();
-             const QPoint at = cellCentre(d.ui->dgCust, 2);
+             QWidget* cells = controls(d).dgCust->viewport();
+             const QPoint at = cellCentre(controls(d).dgCust, 2);
              QTest::mouseClick(cells, Qt::LeftButton, {}, at);
              QTest::mouseDClick(cells, Qt::LeftButton, {}, at);
          },
          1, "bravissimo"},
         {"search, then Cancel",
          [](TcustDlg& d) {
-             d.ui->edSearch->setText("bravo");
-             d.ui->sbSearch->click();
-             d.ui->cancelBtn->click();
+             controls(d).edSearch->setText("bravo");
+             controls(d).sbSearch->click();
+             controls(d).cancelBtn->click();
          },
          2, "Bravo"},
         {"click on a row, then Cancel",
          [](TcustDlg& d) {
-             QTest::mouseClick(d.ui->dgCust->viewport(), Qt::LeftButton, {}, cellCentre(d.ui->dgCust, 1));
-             d.ui->cancelBtn->click();
+             QTest::mouseClick(controls(d).dgCust->viewport(), Qt::LeftButton, {}, cellCentre(controls(d).dgCust, 1));
+             controls(d).cancelBtn->click();
          },
          2, "Bravo"},
     };
@@ -334,7 +313,7 @@ TEST_F(CustDlgTest, EnterAndEscapePressNeitherButton)
 {
     open({"Alpha"});
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-        for (QWidget* target : std::initializer_list<QWidget*>{dlg->ui->pnlCust, dlg->ui->edSearch}) {
+        for (QWidget* target : std::initializer_list<QWidget*>{controls(*dlg).pnlCust, controls(*dlg).edSearch}) {
             const std::unique_ptr<char[]> keyName(QTest::toString(key));  // toString hands over a new[] string
             SCOPED_TRACE(keyName.get());
             SCOPED_TRACE(target->objectName().toStdString());
@@ -343,7 +322,7 @@ TEST_F(CustDlgTest, EnterAndEscapePressNeitherButton)
                           target->setFocus();
                           QTest::keyClick(target, key);
                           stillOpen = dlg->isVisible() && dlg->ModalResult() == 0;
-                          dlg->ui->cancelBtn->click();
+                          controls(*dlg).cancelBtn->click();
                       }),
                       2);
             EXPECT_TRUE(stillOpen);
@@ -381,12 +360,12 @@ TEST_F(CustDlgTest, SetCustKeepsAMatchingCurrentRowAndOtherwiseLocates)
         {4, "zed", 4},     // nothing matches: stays
         {8, "émile", 8},   // letter case beyond ASCII by the data layer's own rule
     };
-    MessageBoxAnswerer boxes;
+    ModalAnswers boxes(ModalAnswers::Beyond::PressDefault);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("from row ") + std::to_string(c.start) + " key '" + c.key + "'");
         moveTo(c.start);
         dlg->SetCust(c.key);
-        EXPECT_EQ(ledger.TCust.CurrentRow(), c.current);
+        EXPECT_EQ(standIn.TCust.CurrentRow(), c.current);
     }
     EXPECT_TRUE(boxes.seen().empty());
     EXPECT_FALSE(isRed());
@@ -395,10 +374,10 @@ TEST_F(CustDlgTest, SetCustKeepsAMatchingCurrentRowAndOtherwiseLocates)
 TEST_F(CustDlgTest, SetCustOnAnEmptyTableMovesNothing)
 {
     open({});
-    MessageBoxAnswerer boxes;
+    ModalAnswers boxes(ModalAnswers::Beyond::PressDefault);
     EXPECT_NO_THROW(dlg->SetCust(""));
     EXPECT_NO_THROW(dlg->SetCust("Ann"));
-    EXPECT_EQ(ledger.TCust.CurrentRow(), -1);
+    EXPECT_EQ(standIn.TCust.CurrentRow(), -1);
     EXPECT_EQ(dlg->GetCust(), "");
     EXPECT_TRUE(boxes.seen().empty());
 }
@@ -406,13 +385,13 @@ TEST_F(CustDlgTest, SetCustOnAnEmptyTableMovesNothing)
 // Keeping the row still settles the pending edits, as the locate it stands for does.
 TEST_F(CustDlgTest, SetCustOnTheCurrentRowStillPostsAPendingSale)
 {
-    open({"Ann"}, [](const LedgerFile& f) { f.addSale(1, 1, "AB-10", "Widget", "12.5"); });
-    ledger.TSales.Edit();
-    ledger.TSalesprice.SetAsFloat(20.0);
+    open({"Ann"}, [](const TempLedger& f) { addSale(f, 1, 1, "AB-10", "Widget", "12.5"); });
+    standIn.TSales.Edit();
+    standIn.TSalesprice.SetAsFloat(20.0);
     dlg->SetCust("Ann");
-    EXPECT_EQ(ledger.TSales.State(), TDataSetState::dsBrowse);
-    EXPECT_EQ(ledger.TSales.PendingUpdates(), 1u);
-    EXPECT_EQ(ledger.file.rows("SELECT price FROM sales")[0][0], "12.5");  // posted, not written
+    EXPECT_EQ(standIn.TSales.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(standIn.TSales.PendingUpdates(), 1u);
+    EXPECT_EQ(standIn.rows("SELECT price FROM sales")[0][0], "12.5");  // posted, not written
 }
 
 }  // namespace

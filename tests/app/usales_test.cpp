@@ -1,10 +1,7 @@
 // The parts search dialog on a ledger of its own: the form, the search, SetPartNum, GetPartNum, closing.
 #include "uSales.h"
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"  // the form's root is named as the global instance
-#include "ui_uSales.h"
-#pragma GCC diagnostic pop
 
+#include "controls.h"
 #include "dialog_fixture.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +17,12 @@
 
 namespace {
 
-const QColor kRed(255, 0, 0);
-
-class SearchDlgTest : public ::testing::Test {
+class SearchDlgTest : public SearchDialogTest<TsearchDlg, &TsearchDlg::ShowModalParts> {
 protected:
-    void open(const std::vector<LedgerFile::StockItem>& items)
+    void open(const std::vector<StockItem>& items)
     {
-        ledger.file.addStock(items);
-        ledger.open();
-        dlg = std::make_unique<TsearchDlg>();
+        addStock(standIn, items);
+        openDialog();
     }
     // A loose part without a number first, then numbers that differ in case and in what follows.
     void openParts()
@@ -39,28 +33,13 @@ protected:
               {"ab 7", "Gizmo", "7"},
               {"CD-20", "Sprocket", "20"}});
     }
-    QString current() const { return QString::fromStdString(ledger.TStockitemNum.AsString()); }
-    void search(const QString& text)
-    {
-        dlg->ui->edSearch->setText(text);
-        dlg->ui->sbSearch->click();
-    }
-    bool isRed() const { return dlg->ui->edSearch->palette().color(QPalette::Base) == kRed; }
-    int show(std::function<void()> act)
-    {
-        return whileShown(*dlg, [this] { return dlg->ShowModalParts(); }, std::move(act));
-    }
-
-    // An unexpected box is answered too, so a failing case fails instead of waiting for a person.
-    MessageBoxAnswerer anyBox;
-    Ledger ledger;
-    std::unique_ptr<TsearchDlg> dlg;
+    QString current() const { return QString::fromStdString(standIn.TStockitemNum.AsString()); }
 };
 
 TEST_F(SearchDlgTest, FormHoldsTheControlsWithTheirSettings)
 {
     openParts();
-    const auto& ui = *dlg->ui;
+    const auto ui = controls(*dlg);
     EXPECT_EQ(dlg->objectName(), "searchDlg");
     EXPECT_EQ(dlg->windowTitle(), "searchDlg");
     EXPECT_EQ(dlg->minimumSize(), QSize(400, 300));
@@ -128,8 +107,8 @@ TEST_F(SearchDlgTest, SearchFindsTheFirstPartNumberThatBeginsWithTheKeyIgnoringC
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        ledger.TStock.Last();
-        MessageBoxAnswerer boxes;
+        standIn.TStock.Last();
+        ModalAnswers boxes(ModalAnswers::Beyond::PressDefault);
         search(c.key);
         EXPECT_EQ(current(), c.found ? c.found : "CD-20");
         ASSERT_EQ(boxes.seen().size(), c.found ? 0u : 1u);
@@ -146,8 +125,8 @@ TEST_F(SearchDlgTest, SearchFindsTheFirstPartNumberThatBeginsWithTheKeyIgnoringC
 TEST_F(SearchDlgTest, SearchOnTheCurrentRowSendsNoMove)
 {
     openParts();
-    ledger.TStock.MoveTo(1);
-    CountingLink stock(&ledger.dsStock);
+    standIn.TStock.MoveTo(1);
+    CountingLink stock(&standIn.dsStock);
     search("a");
     EXPECT_EQ(current(), "AB-10");
     EXPECT_EQ(stock.scrolled, 0);
@@ -167,13 +146,13 @@ TEST_F(SearchDlgTest, EditStaysRedWhileTheTextComesAndGoes)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        step.act(dlg->ui->edSearch);
-        EXPECT_EQ(dlg->ui->sbSearch->isEnabled(), step.enabled);
+        step.act(controls(*dlg).edSearch);
+        EXPECT_EQ(controls(*dlg).sbSearch->isEnabled(), step.enabled);
         EXPECT_TRUE(isRed());
     }
-    EXPECT_EQ(show([&] { dlg->ui->cancelBtn->click(); }), 2);
-    EXPECT_EQ(dlg->ui->edSearch->text(), " ");
-    EXPECT_TRUE(dlg->ui->sbSearch->isEnabled());
+    EXPECT_EQ(show([&] { controls(*dlg).cancelBtn->click(); }), 2);
+    EXPECT_EQ(controls(*dlg).edSearch->text(), " ");
+    EXPECT_TRUE(controls(*dlg).sbSearch->isEnabled());
     EXPECT_TRUE(isRed());
 }
 
@@ -188,12 +167,12 @@ TEST_F(SearchDlgTest, SetPartNumLocatesSilently)
         {2, "zz", 2},     // nothing matches: stays
         {4, "cd", 4},
     };
-    MessageBoxAnswerer boxes;
+    ModalAnswers boxes(ModalAnswers::Beyond::PressDefault);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("from row ") + std::to_string(c.start) + " key '" + c.key + "'");
-        ledger.TStock.MoveTo(c.start);
+        standIn.TStock.MoveTo(c.start);
         dlg->SetPartNum(c.key);
-        EXPECT_EQ(ledger.TStock.CurrentRow(), c.current);
+        EXPECT_EQ(standIn.TStock.CurrentRow(), c.current);
     }
     EXPECT_TRUE(boxes.seen().empty());
     EXPECT_FALSE(isRed());
@@ -202,9 +181,9 @@ TEST_F(SearchDlgTest, SetPartNumLocatesSilently)
 TEST_F(SearchDlgTest, GetPartNumReadsTheCurrentRow)
 {
     openParts();
-    ledger.TStock.MoveTo(0);
+    standIn.TStock.MoveTo(0);
     EXPECT_EQ(dlg->GetPartNum(), "");
-    ledger.TStock.MoveTo(2);
+    standIn.TStock.MoveTo(2);
     EXPECT_EQ(dlg->GetPartNum(), "ab-2");
 }
 
@@ -212,14 +191,14 @@ TEST_F(SearchDlgTest, GetPartNumReadsTheCurrentRow)
 TEST_F(SearchDlgTest, LocateErrorsReachTheErrorBoxOrTheCaller)
 {
     openParts();
-    ledger.TStock.Close();
-    MessageBoxAnswerer boxes;
+    standIn.TStock.Close();
+    ModalAnswers boxes(ModalAnswers::Beyond::PressDefault);
     bool stillOpen = false;
     EXPECT_EQ(show([&] {
-                  dlg->ui->edSearch->setText("ab");
-                  QTest::mouseClick(dlg->ui->sbSearch, Qt::LeftButton);
+                  controls(*dlg).edSearch->setText("ab");
+                  QTest::mouseClick(controls(*dlg).sbSearch, Qt::LeftButton);
                   stillOpen = dlg->isVisible() && dlg->ModalResult() == 0;
-                  dlg->ui->cancelBtn->click();
+                  controls(*dlg).cancelBtn->click();
               }),
               2);
     EXPECT_TRUE(stillOpen);
@@ -234,19 +213,19 @@ TEST_F(SearchDlgTest, LocateErrorsReachTheErrorBoxOrTheCaller)
 TEST_F(SearchDlgTest, ShowingSetsTheCaptionAndOpensOnTheCurrentRow)
 {
     openParts();
-    ledger.TStock.MoveTo(3);
+    standIn.TStock.MoveTo(3);
     QString caption;
     QWidget* focus = nullptr;
     int rowShown = -1;
     EXPECT_EQ(show([&] {
                   caption = dlg->windowTitle();
                   focus = dlg->focusWidget();
-                  rowShown = dlg->ui->dgParts->currentIndex().row();
-                  dlg->ui->okBtn->click();
+                  rowShown = controls(*dlg).dgParts->currentIndex().row();
+                  controls(*dlg).okBtn->click();
               }),
               1);
     EXPECT_EQ(caption, "Select Item Number");
-    EXPECT_EQ(focus, dlg->ui->pnlParts);
+    EXPECT_EQ(focus, controls(*dlg).pnlParts);
     EXPECT_EQ(rowShown, 3);
     EXPECT_EQ(dlg->GetPartNum(), "ab 7");
 }
@@ -257,22 +236,22 @@ TEST_F(SearchDlgTest, ClosingGivesOkOrCancelAndKeepsTheCursorWhereTheDialogLeftI
     openParts();
     struct Case { const char* how; std::function<void(TsearchDlg&)> act; int result; const char* current; };
     const Case cases[] = {
-        {"Ok", [](TsearchDlg& d) { d.ui->okBtn->click(); }, 1, "CD-20"},
-        {"Cancel", [](TsearchDlg& d) { d.ui->cancelBtn->click(); }, 2, "CD-20"},
+        {"Ok", [](TsearchDlg& d) { controls(d).okBtn->click(); }, 1, "CD-20"},
+        {"Cancel", [](TsearchDlg& d) { controls(d).cancelBtn->click(); }, 2, "CD-20"},
         {"close box", [](TsearchDlg& d) { d.close(); }, 2, "CD-20"},
         {"double-click on a row",
          [](TsearchDlg& d) {
-             QWidget* cells = d.ui->dgParts->viewport();
-             const QPoint at = cellCentre(d.ui->dgParts, 2);
+             QWidget* cells = controls(d).dgParts->viewport();
+             const QPoint at = cellCentre(controls(d).dgParts, 2);
              QTest::mouseClick(cells, Qt::LeftButton, {}, at);
              QTest::mouseDClick(cells, Qt::LeftButton, {}, at);
          },
          1, "ab-2"},
         {"search, then Cancel",
          [](TsearchDlg& d) {
-             d.ui->edSearch->setText("ab");
-             d.ui->sbSearch->click();
-             d.ui->cancelBtn->click();
+             controls(d).edSearch->setText("ab");
+             controls(d).sbSearch->click();
+             controls(d).cancelBtn->click();
          },
          2, "AB-10"},
         {"Return, then Escape, then Cancel",
@@ -280,13 +259,13 @@ TEST_F(SearchDlgTest, ClosingGivesOkOrCancelAndKeepsTheCursorWhereTheDialogLeftI
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
              if (d.isVisible() && d.ModalResult() == 0)
-                 d.ui->cancelBtn->click();
+                 controls(d).cancelBtn->click();
          },
          2, "CD-20"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        ledger.TStock.Last();
+        standIn.TStock.Last();
         EXPECT_EQ(show([&] { c.act(*dlg); }), c.result);
         EXPECT_FALSE(dlg->isVisible());
         EXPECT_EQ(current(), c.current);
@@ -299,18 +278,18 @@ TEST_F(SearchDlgTest, ClosingGivesOkOrCancelAndKeepsTheCursorWhereTheDialogLeftI
 TEST_F(SearchDlgTest, PriceChangedInTheGridIsWrittenToTheStockTable)
 {
     openParts();
-    QAbstractItemModel* model = dlg->ui->dgParts->model();
+    QAbstractItemModel* model = controls(*dlg).dgParts->model();
     ASSERT_NE(model, nullptr);
     int priceColumn = -1;
     for (int c = 0; c < model->columnCount(); ++c)
         if (model->headerData(c, Qt::Horizontal).toString() == "PART TOTAL")
             priceColumn = c;
     ASSERT_GE(priceColumn, 0);
-    ledger.TStock.MoveTo(1);
+    standIn.TStock.MoveTo(1);
     ASSERT_TRUE(model->setData(model->index(1, priceColumn), QStringLiteral("13.75"), Qt::EditRole));
-    ledger.TStock.Post();
-    ledger.TStock.Close();
-    EXPECT_EQ(ledger.file.rows("SELECT price FROM stock WHERE ID = 2")[0][0], "13.75");
+    standIn.TStock.Post();
+    standIn.TStock.Close();
+    EXPECT_EQ(standIn.rows("SELECT price FROM stock WHERE ID = 2")[0][0], "13.75");
 }
 
 }  // namespace

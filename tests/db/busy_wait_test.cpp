@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "busy_wait.h"
+#include "data_set_steps.h"
 #include "db_fixture.h"
+#include "file_lock.h"
 
 namespace {
 
@@ -31,30 +33,6 @@ struct CountingObserver : BusyWaitObserver {
     std::function<void()> onBegin;
 };
 
-// Another program holding the file locked, until released.
-class FileLock {
-public:
-    explicit FileLock(const std::string& path)
-    {
-        EXPECT_EQ(sqlite3_open(path.c_str(), &m_db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(m_db, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
-    }
-    ~FileLock() { release(); }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    void release()
-    {
-        if (!m_db)
-            return;
-        sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
-        sqlite3_close(m_db);
-        m_db = nullptr;
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-};
-
 class BusyWaitTest : public DbTest {
 protected:
     void SetUp() override
@@ -63,77 +41,73 @@ protected:
         exec("INSERT INTO cust (ID, CustName) VALUES (1, 'Ann'), (2, 'Bob');"
              "INSERT INTO sales (itemNum, ID, custID, item, price) VALUES ('A-1', 1, 1, 'apple', 1.5);"
              "INSERT INTO stock (ID, item, price, itemNum) VALUES (1, 'widget', 12.5, 'W-1');");
-        ledger = std::make_unique<Ledger>(path);
+        dataSets = std::make_unique<LedgerDataSets>(path);
         waitAtMost(100);
     }
     void TearDown() override
     {
         lock.reset();
-        ledger.reset();
+        dataSets.reset();
         DbTest::TearDown();
     }
-    void waitAtMost(int ms)
-    {
-        for (TSqliteTable* t : {&ledger->TCust, &ledger->TSales, &ledger->TStock})
-            t->SetBusyTimeout(ms);
-    }
+    void waitAtMost(int ms) { setBusyTimeout(*dataSets, ms); }
 
-    // Declared first: the ledger still writes, and may wait, while it closes.
+    // Declared first: the data sets still write, and may wait, while they close.
     CountingObserver observer;
     std::unique_ptr<FileLock> lock;
-    std::unique_ptr<Ledger> ledger;
+    std::unique_ptr<LedgerDataSets> dataSets;
 };
 
 struct LockedOperation {
     const char* name;
     int timeoutMs;
-    void (*before)(Ledger&);  // with the file still free
-    bool (*run)(Ledger&);     // on the locked file; true when it got through
+    void (*before)(LedgerDataSets&);  // with the file still free
+    bool (*run)(LedgerDataSets&);     // on the locked file; true when it got through
     int waits;
 };
 
 const LockedOperation kLockedOperations[] = {
-    {"Opening", 100, [](Ledger&) {},
-     [](Ledger& l) { return errorOf([&] { l.TCust.Open(); }).empty(); }, 1},
+    {"Opening", 100, [](LedgerDataSets&) {},
+     [](LedgerDataSets& l) { return errorOf([&] { l.TCust.Open(); }).empty(); }, 1},
     {"Writing", 100,
-     [](Ledger& l) {
-         l.open();
+     [](LedgerDataSets& l) {
+         l.OpenDataSets();
          l.TStock.Edit();
          l.TStockprice.SetAsFloat(13.5);
          l.TStock.Post();
      },
-     [](Ledger& l) { return l.TStock.ApplyUpdates(); }, 1},
+     [](LedgerDataSets& l) { return l.TStock.ApplyUpdates(); }, 1},
     // The reload meets the lock twice, writing the sale and loading Bob's sales.
     {"ReloadingTheSalesForAnotherCustomer", 100,
-     [](Ledger& l) {
-         l.open();
+     [](LedgerDataSets& l) {
+         l.OpenDataSets();
          l.TSales.Append();
          l.TSalesitem.SetAsString("kiwi");
      },
-     [](Ledger& l) { return errorOf([&] { l.TCust.Next(); }).empty(); }, 1},
+     [](LedgerDataSets& l) { return errorOf([&] { l.TCust.Next(); }).empty(); }, 1},
     // Settling the customer reloads the sales inside the customer's own write.
     {"WritingACustomerEditThatReloadsTheSales", 100,
-     [](Ledger& l) {
-         l.open();
+     [](LedgerDataSets& l) {
+         l.OpenDataSets();
          l.TSales.Append();
          l.TSalesitem.SetAsString("kiwi");
          l.TCust.Edit();
          l.TCustCustName.SetAsString("Anne");
      },
-     [](Ledger& l) {
+     [](LedgerDataSets& l) {
          bool written = false;
          const std::string error = errorOf([&] { written = l.TCust.ApplyUpdates(); });
          return written && error.empty();
      },
      1},
     {"WritingWithoutATimeout", 0,
-     [](Ledger& l) {
-         l.open();
+     [](LedgerDataSets& l) {
+         l.OpenDataSets();
          l.TStock.Edit();
          l.TStockprice.SetAsFloat(13.5);
          l.TStock.Post();
      },
-     [](Ledger& l) { return l.TStock.ApplyUpdates(); }, 0},
+     [](LedgerDataSets& l) { return l.TStock.ApplyUpdates(); }, 0},
 };
 
 class LockedOperationTest : public BusyWaitTest, public ::testing::WithParamInterface<LockedOperation> {};
@@ -142,9 +116,9 @@ TEST_P(LockedOperationTest, ReportsOneWaitAndItsEnd)
 {
     const LockedOperation& op = GetParam();
     waitAtMost(op.timeoutMs);
-    op.before(*ledger);
+    op.before(*dataSets);
     lock = std::make_unique<FileLock>(path);
-    EXPECT_FALSE(op.run(*ledger));
+    EXPECT_FALSE(op.run(*dataSets));
     EXPECT_EQ(observer.begins, op.waits);
     EXPECT_EQ(observer.ends, op.waits);
     waitAtMost(0);
@@ -157,16 +131,16 @@ INSTANTIATE_TEST_SUITE_P(BusyWait, LockedOperationTest, ::testing::ValuesIn(kLoc
 TEST_F(BusyWaitTest, LockReleasedDuringTheWaitLetsTheWriteThrough)
 {
     waitAtMost(60000);
-    ledger->open();
-    ledger->TStock.Edit();
-    ledger->TStockprice.SetAsFloat(13.5);
-    ledger->TStock.Post();
+    dataSets->OpenDataSets();
+    dataSets->TStock.Edit();
+    dataSets->TStockprice.SetAsFloat(13.5);
+    dataSets->TStock.Post();
     lock = std::make_unique<FileLock>(path);
     observer.onBegin = [this] { lock->release(); };
-    EXPECT_TRUE(ledger->TStock.ApplyUpdates()) << ledger->TStock.LastError();
+    EXPECT_TRUE(dataSets->TStock.ApplyUpdates()) << dataSets->TStock.LastError();
     EXPECT_EQ(observer.begins, 1);
     EXPECT_EQ(observer.ends, 1);
-    EXPECT_EQ(scalar("SELECT price FROM stock WHERE ID = 1"), Cell("13.5"));
+    EXPECT_EQ(scalar("SELECT price FROM stock WHERE ID = 1"), Value("13.5"));
 }
 
 // Closing with a locked file once waited a full timeout per statement, one after another.

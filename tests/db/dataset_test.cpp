@@ -31,7 +31,8 @@ protected:
     {
         DbTest::SetUp();
         exec("INSERT INTO stock VALUES (1, 'Bolt', 1.5, 'B-1'), (2, 'Nut', 0.25, 'N-2'), (3, 'Washer', 0.1, 'W-3');");
-        configure(stock, path, "stock");
+        LedgerDataSets::SetUpTable(stock, "stock");
+        stock.SetFileName(path);
         stock.SetSaveOnClose(false);  // each case starts from the same file
         source.SetDataSet(&stock);
         recorder.SetDataSource(&source);
@@ -60,55 +61,59 @@ struct NotifyCase {
     std::vector<std::string> expected;
 };
 
-TEST_F(DataSetTest, EachOperationTellsItsFollowersInOrder)
+void nothing(DataSetTest&, TSqliteTable&, TField&) {}
+
+const NotifyCase kNotifications[] = {
+    {"Open", [](DataSetTest&, TSqliteTable& s, TField&) { s.Close(); },
+     [](DataSetTest&, TSqliteTable& s, TField&) { s.Open(); }, {"active"}},
+    {"Next", nothing, [](DataSetTest&, TSqliteTable& s, TField&) { s.Next(); }, {"check", "scrolled 1"}},
+    {"Last", nothing, [](DataSetTest&, TSqliteTable& s, TField&) { s.Last(); }, {"check", "scrolled 2"}},
+    {"PriorOnTheFirstRow", nothing, [](DataSetTest&, TSqliteTable& s, TField&) { s.Prior(); }, {"check"}},
+    {"MoveToTheCurrentRow", nothing, [](DataSetTest&, TSqliteTable& s, TField&) { s.MoveTo(0); }, {}},
+    {"MoveToAnotherRow", nothing, [](DataSetTest&, TSqliteTable& s, TField&) { s.MoveTo(2); },
+     {"check", "scrolled 2"}},
+    {"Edit", nothing, [](DataSetTest&, TSqliteTable& s, TField&) { s.Edit(); }, {"check", "editing", "record"}},
+    {"EditWhileEditing", [](DataSetTest&, TSqliteTable& s, TField&) { s.Edit(); },
+     [](DataSetTest&, TSqliteTable& s, TField&) { s.Edit(); }, {}},
+    {"FieldWrite", [](DataSetTest&, TSqliteTable& s, TField&) { s.Edit(); },
+     [](DataSetTest&, TSqliteTable&, TField& f) { f.SetAsString("Screw"); }, {"record item"}},
+    {"Post", [](DataSetTest&, TSqliteTable& s, TField& f) { s.Edit(); f.SetAsString("Screw"); },
+     [](DataSetTest&, TSqliteTable& s, TField&) { s.Post(); }, {"check", "update", "editing", "changed"}},
+    {"Cancel", [](DataSetTest&, TSqliteTable& s, TField&) { s.Edit(); },
+     [](DataSetTest&, TSqliteTable& s, TField&) { s.Cancel(); }, {"check", "editing", "changed"}},
+    {"Append", nothing, [](DataSetTest&, TSqliteTable& s, TField&) { s.Append(); },
+     {"check", "editing", "changed"}},
+    {"Delete", nothing, [](DataSetTest&, TSqliteTable& s, TField&) { s.Delete(); }, {"check", "changed"}},
+    {"Refresh", nothing, [](DataSetTest&, TSqliteTable& s, TField&) { s.Refresh(); }, {"check", "changed"}},
+    {"LocateTheCurrentRow", nothing,
+     [](DataSetTest&, TSqliteTable& s, TField&) { s.Locate("item", "bo", loCaseInsensitive | loPartialKey); },
+     {"check"}},
+    {"LocateAnotherRow", nothing,
+     [](DataSetTest&, TSqliteTable& s, TField&) { s.Locate("item", "wa", loCaseInsensitive | loPartialKey); },
+     {"check", "scrolled 2"}},
+    {"CheckBrowseModePostsAChangedRow",
+     [](DataSetTest&, TSqliteTable& s, TField& f) { s.Edit(); f.SetAsString("Screw"); },
+     [](DataSetTest&, TSqliteTable& s, TField&) { s.CheckBrowseMode(); },
+     {"check", "update", "editing", "changed"}},
+    {"Close", nothing, [](DataSetTest&, TSqliteTable& s, TField&) { s.Close(); }, {"active"}},
+    {"CloseSavingFirst", [](DataSetTest&, TSqliteTable& s, TField&) { s.SetSaveOnClose(true); },
+     [](DataSetTest&, TSqliteTable& s, TField&) { s.Close(); s.SetSaveOnClose(false); }, {"check", "active"}},
+};
+
+class NotifyTest : public DataSetTest, public ::testing::WithParamInterface<NotifyCase> {};
+
+TEST_P(NotifyTest, EachOperationTellsItsFollowersInOrder)
 {
-    using F = std::function<void(DataSetTest&, TSqliteTable&, TField&)>;
-    const F nothing = [](DataSetTest&, TSqliteTable&, TField&) {};
-    const NotifyCase cases[] = {
-        {"open", [](DataSetTest&, TSqliteTable& s, TField&) { s.Close(); },
-         [](DataSetTest&, TSqliteTable& s, TField&) { s.Open(); }, {"active"}},
-        {"next", nothing, [](DataSetTest&, TSqliteTable& s, TField&) { s.Next(); }, {"check", "scrolled 1"}},
-        {"last", nothing, [](DataSetTest&, TSqliteTable& s, TField&) { s.Last(); }, {"check", "scrolled 2"}},
-        {"prior on the first row", nothing, [](DataSetTest&, TSqliteTable& s, TField&) { s.Prior(); }, {"check"}},
-        {"move to the current row", nothing, [](DataSetTest&, TSqliteTable& s, TField&) { s.MoveTo(0); }, {}},
-        {"move to another row", nothing, [](DataSetTest&, TSqliteTable& s, TField&) { s.MoveTo(2); },
-         {"check", "scrolled 2"}},
-        {"edit", nothing, [](DataSetTest&, TSqliteTable& s, TField&) { s.Edit(); }, {"check", "editing", "record"}},
-        {"edit while editing", [](DataSetTest&, TSqliteTable& s, TField&) { s.Edit(); },
-         [](DataSetTest&, TSqliteTable& s, TField&) { s.Edit(); }, {}},
-        {"field write", [](DataSetTest&, TSqliteTable& s, TField&) { s.Edit(); },
-         [](DataSetTest&, TSqliteTable&, TField& f) { f.SetAsString("Screw"); }, {"record item"}},
-        {"post", [](DataSetTest&, TSqliteTable& s, TField& f) { s.Edit(); f.SetAsString("Screw"); },
-         [](DataSetTest&, TSqliteTable& s, TField&) { s.Post(); }, {"check", "update", "editing", "changed"}},
-        {"cancel", [](DataSetTest&, TSqliteTable& s, TField&) { s.Edit(); },
-         [](DataSetTest&, TSqliteTable& s, TField&) { s.Cancel(); }, {"check", "editing", "changed"}},
-        {"append", nothing, [](DataSetTest&, TSqliteTable& s, TField&) { s.Append(); },
-         {"check", "editing", "changed"}},
-        {"delete", nothing, [](DataSetTest&, TSqliteTable& s, TField&) { s.Delete(); }, {"check", "changed"}},
-        {"refresh", nothing, [](DataSetTest&, TSqliteTable& s, TField&) { s.Refresh(); }, {"check", "changed"}},
-        {"locate the current row", nothing,
-         [](DataSetTest&, TSqliteTable& s, TField&) { s.Locate("item", "bo", loCaseInsensitive | loPartialKey); },
-         {"check"}},
-        {"locate another row", nothing,
-         [](DataSetTest&, TSqliteTable& s, TField&) { s.Locate("item", "wa", loCaseInsensitive | loPartialKey); },
-         {"check", "scrolled 2"}},
-        {"check browse mode posts a changed row",
-         [](DataSetTest&, TSqliteTable& s, TField& f) { s.Edit(); f.SetAsString("Screw"); },
-         [](DataSetTest&, TSqliteTable& s, TField&) { s.CheckBrowseMode(); },
-         {"check", "update", "editing", "changed"}},
-        {"close", nothing, [](DataSetTest&, TSqliteTable& s, TField&) { s.Close(); }, {"active"}},
-        {"close saving first", [](DataSetTest&, TSqliteTable& s, TField&) { s.SetSaveOnClose(true); },
-         [](DataSetTest&, TSqliteTable& s, TField&) { s.Close(); s.SetSaveOnClose(false); }, {"check", "active"}},
-    };
-    for (const auto& c : cases) {
-        stock.Close();
-        stock.Open();
-        c.before(*this, stock, item);
-        recorder.events.clear();
-        c.action(*this, stock, item);
-        EXPECT_EQ(recorder.events, c.expected) << c.name;
-    }
+    const NotifyCase& c = GetParam();
+    stock.Open();
+    c.before(*this, stock, item);
+    recorder.events.clear();
+    c.action(*this, stock, item);
+    EXPECT_EQ(recorder.events, c.expected) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Notifications, NotifyTest, ::testing::ValuesIn(kNotifications),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(DataSetTest, CheckBrowseModeTakesTextHandedOverByControls)
 {
@@ -230,31 +235,32 @@ struct DeleteCase {
     int expectedCurrent;
 };
 
-TEST_F(DataSetTest, DeleteSelectsTheNeighbourRow)
+const DeleteCase kDeletes[] = {
+    {"MiddleRowTheRowBefore", 3, 1, 0},
+    {"FirstRowTheRowAfter", 3, 0, 0},
+    {"LastRowTheRowBefore", 3, 2, 1},
+    {"OnlyRowNone", 1, 0, -1},
+};
+
+class DeleteTest : public DataSetTest, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(DeleteTest, DeleteSelectsTheNeighbourRow)
 {
-    const DeleteCase cases[] = {
-        {"middle row: the row before", 3, 1, 0},
-        {"first row: the row after", 3, 0, 0},
-        {"last row: the row before", 3, 2, 1},
-        {"only row: none", 1, 0, -1},
-    };
-    for (const auto& c : cases) {
-        exec("DELETE FROM stock WHERE ID > " + std::to_string(c.rows));
-        stock.Close();
-        stock.Open();
-        stock.MoveTo(c.current);
-        const std::string removed = item.AsString();
-        stock.Delete();
-        EXPECT_EQ(stock.CurrentRow(), c.expectedCurrent) << c.name;
-        EXPECT_EQ(stock.RecordCount(), c.rows - 1) << c.name;
-        for (const auto& value : items())
-            EXPECT_NE(value, removed) << c.name;
-        EXPECT_EQ(stock.State(), TDataSetState::dsBrowse);
-        stock.Close();
-        exec("DELETE FROM stock; INSERT INTO stock VALUES (1, 'Bolt', 1.5, 'B-1'), (2, 'Nut', 0.25, 'N-2'),"
-             " (3, 'Washer', 0.1, 'W-3');");
-    }
+    const DeleteCase& c = GetParam();
+    exec("DELETE FROM stock WHERE ID > " + std::to_string(c.rows));
+    stock.Open();
+    stock.MoveTo(c.current);
+    const std::string removed = item.AsString();
+    stock.Delete();
+    EXPECT_EQ(stock.CurrentRow(), c.expectedCurrent) << c.name;
+    EXPECT_EQ(stock.RecordCount(), c.rows - 1) << c.name;
+    for (const auto& value : items())
+        EXPECT_NE(value, removed) << c.name;
+    EXPECT_EQ(stock.State(), TDataSetState::dsBrowse);
 }
+
+INSTANTIATE_TEST_SUITE_P(Deleting, DeleteTest, ::testing::ValuesIn(kDeletes),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(DataSetTest, DeleteOfNewRowDropsItEvenOnAnEmptyTable)
 {

@@ -1,48 +1,37 @@
-// Shared fixture of the data set tests: a fresh folder with the ledger's three tables, plain-SQL access
-// to the file, the program's data sets and fields, and a log of the statements a connection runs.
+// Shared fixture of the data set tests: a fresh ledger file made from the schema, plain SQL on it
+// through a connection of the test's own, and helpers for the program's data sets.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "program_datasets.h"
-
-using Cell = std::optional<std::string>;
-using Rows = std::vector<std::vector<Cell>>;
-
-// The statements one connection executes, as SQLite hands them over (unexpanded).
-class StatementLog {
-public:
-    void attach(sqlite3* db);
-    void clear() { statements.clear(); }
-    // Statements of a kind: "BEGIN", "COMMIT", "ROLLBACK", "INSERT", "UPDATE", "DELETE", "SELECT".
-    std::vector<std::string> kinds() const;
-    int count(const std::string& kind) const;
-    std::vector<std::string> statements;
-};
-
-// The three data sets with the program's settings and persistent fields.
-using Ledger = ProgramDataSets;
+#include "database_error.h"
+#include "ledgerdatasets.h"
+#include "sql.h"
+#include "statement_log.h"
+#include "temp_ledger.h"
 
 class DbTest : public ::testing::Test {
 public:
     void SetUp() override;
     void TearDown() override;
 
-    // Plain SQL on a connection of the test's own.
-    void exec(const std::string& sql);
-    Rows query(const std::string& sql);
-    Cell scalar(const std::string& sql);
-    long long count(const std::string& table);
+    // Plain SQL on the test's own connection, which stays open for the whole test.
+    void exec(const std::string& sql) { m_sql->exec(sql); }
+    Rows query(const std::string& sql) { return m_sql->rows(sql); }
+    Value scalar(const std::string& sql) { return m_sql->scalar(sql); }
+    long long count(const std::string& table) { return m_sql->count(table); }
 
-    std::string dir;
-    std::string path;
+    std::string dir;   // the ledger's folder, for files of the test's own
+    std::string path;  // the ledger file
     sqlite3* db = nullptr;
+
+private:
+    std::unique_ptr<TempLedger> m_ledger;
+    std::unique_ptr<Sql> m_sql;
 };
 
 // Runs `action` and returns the EDatabaseError text it raised ("" when it raised none).

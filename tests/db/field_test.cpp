@@ -12,7 +12,8 @@ protected:
     {
         DbTest::SetUp();
         exec("CREATE TABLE vals (ID INTEGER, v);");
-        configure(vals, path, "vals");
+        LedgerDataSets::SetUpTable(vals, "vals");
+        vals.SetFileName(path);
     }
     TSqliteTable vals{"TVals"};
     TAutoIncField id{&vals, "TValsID", "ID"};
@@ -128,14 +129,14 @@ class StoredFieldTest : public DbTest {};
 TEST_F(StoredFieldTest, NumbersReachTheFileAsNumbersAndTextsAsTexts)
 {
     exec("INSERT INTO cust (ID, CustName) VALUES (1, 'Ann');");
-    Ledger ledger(path);
-    ledger.open();
-    ledger.TSales.Append();
-    ledger.TSalesitemNum.SetAsString("42");  // looks like a number, but the column is a string
-    ledger.TSalessaleDate.SetAsFloat(40066);
-    ledger.TSalesshipDate.SetAsFloat(40066.5);
-    ledger.TSalesprice.SetAsFloat(12.5);
-    ASSERT_TRUE(ledger.TSales.ApplyUpdates()) << ledger.TSales.LastError();
+    LedgerDataSets dataSets(path);
+    dataSets.OpenDataSets();
+    dataSets.TSales.Append();
+    dataSets.TSalesitemNum.SetAsString("42");  // looks like a number, but the column is a string
+    dataSets.TSalessaleDate.SetAsFloat(40066);
+    dataSets.TSalesshipDate.SetAsFloat(40066.5);
+    dataSets.TSalesprice.SetAsFloat(12.5);
+    ASSERT_TRUE(dataSets.TSales.ApplyUpdates()) << dataSets.TSales.LastError();
     EXPECT_EQ(query("SELECT typeof(itemNum), typeof(ID), typeof(custID), typeof(saleDate), typeof(shipDate),"
                     " typeof(item), typeof(price), saleDate, price FROM sales"),
               (Rows{{"text", "integer", "integer", "integer", "real", "null", "real", "40066", "12.5"}}));
@@ -145,13 +146,13 @@ TEST_F(StoredFieldTest, UnreadableNumbersAreWrittenBackAsLoaded)
 {
     exec("INSERT INTO cust (ID, CustName) VALUES (1, 'Ann');"
          "INSERT INTO sales (itemNum, ID, custID, saleDate, price) VALUES ('A', 1, 1, '2009-09-10', 'abc');");
-    Ledger ledger(path);
-    ledger.open();
-    EXPECT_TRUE(ledger.TSalessaleDate.IsNull());
-    EXPECT_EQ(ledger.TSalesprice.AsString(), "");
-    ledger.TSales.Edit();
-    ledger.TSalesitemNum.SetAsString("B");
-    ASSERT_TRUE(ledger.TSales.ApplyUpdates()) << ledger.TSales.LastError();
+    LedgerDataSets dataSets(path);
+    dataSets.OpenDataSets();
+    EXPECT_TRUE(dataSets.TSalessaleDate.IsNull());
+    EXPECT_EQ(dataSets.TSalesprice.AsString(), "");
+    dataSets.TSales.Edit();
+    dataSets.TSalesitemNum.SetAsString("B");
+    ASSERT_TRUE(dataSets.TSales.ApplyUpdates()) << dataSets.TSales.LastError();
     EXPECT_EQ(query("SELECT itemNum, saleDate, typeof(saleDate), price, typeof(price) FROM sales"),
               (Rows{{"B", "2009-09-10", "text", "abc", "text"}}));
 }
@@ -166,15 +167,15 @@ TEST_F(StoredFieldTest, LongTextReadsCutAndIsWrittenBackWhole)
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_DONE);
     sqlite3_finalize(stmt);
 
-    Ledger ledger(path);
-    ledger.open();
-    EXPECT_EQ(ledger.TStockitem.AsString(), std::string(8190, 'a'));
-    EXPECT_EQ(ledger.TStockitem.TextAt(0), std::string(8190, 'a'));
-    EXPECT_EQ(ledger.TStockitem.RawAt(0), std::optional<std::string_view>(longText));
-    ledger.TStock.Edit();
-    ledger.TStockitemNum.SetAsString("Y");
-    EXPECT_NE(errorOf([&] { ledger.TStockitem.SetAsString(std::string(8193, 'c')); }), "");
-    ASSERT_TRUE(ledger.TStock.ApplyUpdates()) << ledger.TStock.LastError();
+    LedgerDataSets dataSets(path);
+    dataSets.OpenDataSets();
+    EXPECT_EQ(dataSets.TStockitem.AsString(), std::string(8190, 'a'));
+    EXPECT_EQ(dataSets.TStockitem.TextAt(0), std::string(8190, 'a'));
+    EXPECT_EQ(dataSets.TStockitem.RawAt(0), std::optional<std::string_view>(longText));
+    dataSets.TStock.Edit();
+    dataSets.TStockitemNum.SetAsString("Y");
+    EXPECT_NE(errorOf([&] { dataSets.TStockitem.SetAsString(std::string(8193, 'c')); }), "");
+    ASSERT_TRUE(dataSets.TStock.ApplyUpdates()) << dataSets.TStock.LastError();
     EXPECT_EQ(query("SELECT item, itemNum FROM stock"), (Rows{{longText, "Y"}}));
 }
 

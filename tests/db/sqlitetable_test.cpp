@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include <functional>
+#include <tuple>
 
 #include "db_fixture.h"
 #include "sqlite_handle.h"
@@ -15,19 +16,19 @@ protected:
     // The stock table with the program's persistent fields.
     void openStock()
     {
-        ledger = std::make_unique<Ledger>(path);
-        ledger->TStock.Open();
-        log.attach(ledger->TStock.Handle());
+        dataSets = std::make_unique<LedgerDataSets>(path);
+        dataSets->TStock.Open();
+        log.attach(dataSets->TStock.Handle());
     }
-    TSqliteTable& stock() { return ledger->TStock; }
+    TSqliteTable& stock() { return dataSets->TStock; }
     void insertStock(int from, int to)
     {
         exec("WITH RECURSIVE n(i) AS (SELECT " + std::to_string(from) + " UNION ALL SELECT i + 1 FROM n WHERE i < " +
              std::to_string(to) + ") INSERT INTO stock SELECT i, 'item ' || i, i * 1.5, 'P-' || i FROM n;");
     }
 
-    StatementLog log;  // declared first: the ledger still writes while it closes
-    std::unique_ptr<Ledger> ledger;
+    StatementLog log;  // declared first: the data sets still write while they close
+    std::unique_ptr<LedgerDataSets> dataSets;
 };
 
 TEST(ResultCodeName, PrimaryCodeOrUnknown)
@@ -102,42 +103,46 @@ struct OpenFailureCase {
     const char* message;
 };
 
-TEST_F(SqliteTableTest, EveryOpeningFailureIsReportedAndLeavesTheDataSetClosed)
+const OpenFailureCase kOpenFailures[] = {
+    {"MissingTable", [](SqliteTableTest& t, TSqliteTable&) { t.exec("DROP TABLE cust;"); },
+     "TCust : SQLITE_ERROR - no such table: cust"},
+    {"PersistentFieldWithoutColumn",
+     [](SqliteTableTest& t, TSqliteTable&) { t.exec("ALTER TABLE cust DROP COLUMN Suburb;"); },
+     "TCust : Field not found : \"Suburb\""},
+    {"LargestKeyOutside32Bits",
+     [](SqliteTableTest& t, TSqliteTable&) { t.exec("INSERT INTO cust (ID) VALUES (2147483648);"); },
+     "TSqliteTable: Error trying to get last autoinc value"},
+    {"LargestKeyNotANumber",
+     [](SqliteTableTest& t, TSqliteTable&) { t.exec("INSERT INTO cust (ID) VALUES ('seven');"); },
+     "TSqliteTable: Error trying to get last autoinc value"},
+    {"StatementThatFails", [](SqliteTableTest&, TSqliteTable& c) { c.SetSQL("Select nope from cust;"); },
+     "TCust : SQLITE_ERROR - no such column: nope"},
+    {"DoubleQuotedNameThatIsNoColumn",
+     [](SqliteTableTest&, TSqliteTable& c) { c.SetSQL("Select \"nope\" from cust;"); },
+     "TCust : SQLITE_ERROR - no such column: nope"},
+};
+
+class OpenFailureTest : public SqliteTableTest, public ::testing::WithParamInterface<OpenFailureCase> {};
+
+TEST_P(OpenFailureTest, EveryOpeningFailureIsReportedAndLeavesTheDataSetClosed)
 {
-    const OpenFailureCase cases[] = {
-        {"missing table", [](SqliteTableTest& t, TSqliteTable&) { t.exec("DROP TABLE cust;"); },
-         "TCust : SQLITE_ERROR - no such table: cust"},
-        {"persistent field without column",
-         [](SqliteTableTest& t, TSqliteTable&) { t.exec("ALTER TABLE cust DROP COLUMN Suburb;"); },
-         "TCust : Field not found : \"Suburb\""},
-        {"largest key outside 32 bits",
-         [](SqliteTableTest& t, TSqliteTable&) { t.exec("INSERT INTO cust (ID) VALUES (2147483648);"); },
-         "TSqliteTable: Error trying to get last autoinc value"},
-        {"largest key not a number",
-         [](SqliteTableTest& t, TSqliteTable&) { t.exec("INSERT INTO cust (ID) VALUES ('seven');"); },
-         "TSqliteTable: Error trying to get last autoinc value"},
-        {"statement that fails", [](SqliteTableTest&, TSqliteTable& c) { c.SetSQL("Select nope from cust;"); },
-         "TCust : SQLITE_ERROR - no such column: nope"},
-        {"double-quoted name that is no column",
-         [](SqliteTableTest&, TSqliteTable& c) { c.SetSQL("Select \"nope\" from cust;"); },
-         "TCust : SQLITE_ERROR - no such column: nope"},
-    };
-    for (const auto& c : cases) {
-        TearDown();
-        SetUp();
-        Ledger l(path);
-        c.arrange(*this, l.TCust);
-        EXPECT_EQ(errorOf([&] { l.TCust.Open(); }), c.message) << c.name;
-        EXPECT_FALSE(l.TCust.Active()) << c.name;
-        EXPECT_EQ(l.TCust.RecordCount(), 0) << c.name;
-    }
+    const OpenFailureCase& c = GetParam();
+    LedgerDataSets l(path);
+    c.arrange(*this, l.TCust);
+    EXPECT_EQ(errorOf([&] { l.TCust.Open(); }), c.message) << c.name;
+    EXPECT_FALSE(l.TCust.Active()) << c.name;
+    EXPECT_EQ(l.TCust.RecordCount(), 0) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Opening, OpenFailureTest, ::testing::ValuesIn(kOpenFailures),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(SqliteTableTest, MissingFolderFailsAndCreatesNothing)
 {
     const std::string missing = dir + "/data/ov.db3";
     TSqliteTable cust("TCust");
-    configure(cust, missing, "cust");
+    LedgerDataSets::SetUpTable(cust, "cust");
+    cust.SetFileName(missing);
     EXPECT_EQ(errorOf([&] { cust.Open(); }), "TCust : SQLITE_CANTOPEN - unable to open database file");
     EXPECT_FALSE(std::filesystem::exists(dir + "/data"));
     EXPECT_EQ(cust.Handle(), nullptr);
@@ -147,7 +152,8 @@ TEST_F(SqliteTableTest, MissingFileIsCreatedEmptyAndLacksTheTable)
 {
     const std::string fresh = dir + "/new.db3";
     TSqliteTable cust("TCust");
-    configure(cust, fresh, "cust");
+    LedgerDataSets::SetUpTable(cust, "cust");
+    cust.SetFileName(fresh);
     EXPECT_EQ(errorOf([&] { cust.Open(); }), "TCust : SQLITE_ERROR - no such table: cust");
     EXPECT_TRUE(std::filesystem::exists(fresh));
     EXPECT_NE(cust.Handle(), nullptr);  // the connection stays; only the opening failed
@@ -158,7 +164,8 @@ TEST_F(SqliteTableTest, FileThatIsNoDatabaseIsRefused)
     const std::string junk = dir + "/junk.db3";
     std::ofstream(junk) << std::string(4096, 'x');
     TSqliteTable cust("TCust");
-    configure(cust, junk, "cust");
+    LedgerDataSets::SetUpTable(cust, "cust");
+    cust.SetFileName(junk);
     EXPECT_EQ(errorOf([&] { cust.Open(); }), "TCust : SQLITE_NOTADB - file is not a database");
     EXPECT_EQ(cust.Handle(), nullptr);
 }
@@ -167,7 +174,8 @@ TEST_F(SqliteTableTest, EmptySqlSelectsTheWholeTable)
 {
     exec("INSERT INTO stock VALUES (1, 'Bolt', 1.5, 'B-1');");
     TSqliteTable stockTable("TStock");
-    configure(stockTable, path, "stock");
+    LedgerDataSets::SetUpTable(stockTable, "stock");
+    stockTable.SetFileName(path);
     stockTable.SetSQL("");
     stockTable.Open();
     EXPECT_EQ(stockTable.RecordCount(), 1);
@@ -179,7 +187,8 @@ TEST_F(SqliteTableTest, ColumnKindsComeFromDeclaredTypes)
     exec("CREATE TABLE kinds (ID INTEGER, a int, b VARCHAR(20), c varchar(8192), d DATE, e FLOAT, f NUMERIC(10,2),"
          " g TEXT, h, i INTEGER PRIMARY KEY, j BIGINT, k DATETIME);");
     TSqliteTable kinds("TKinds");
-    configure(kinds, path, "kinds");
+    LedgerDataSets::SetUpTable(kinds, "kinds");
+    kinds.SetFileName(path);
     kinds.Open();
     struct {
         const char* column;
@@ -239,11 +248,11 @@ TEST_F(SqliteTableTest, KeyNumbersComeFromTheWholeTableAndAreGivenBack)
     openStock();
     EXPECT_EQ(stock().NextKey(), 8);
     stock().Append();
-    EXPECT_EQ(ledger->TStockID.AsString(), "8");
+    EXPECT_EQ(dataSets->TStockID.AsString(), "8");
     stock().Cancel();  // cancel gives the number back
     stock().Append();
-    EXPECT_EQ(ledger->TStockID.AsString(), "8");
-    ledger->TStockitem.SetAsString("new");
+    EXPECT_EQ(dataSets->TStockID.AsString(), "8");
+    dataSets->TStockitem.SetAsString("new");
     stock().Post();
     EXPECT_EQ(stock().NextKey(), 9);
     stock().MoveTo(1);  // key 3: not next - 1, nothing given back
@@ -253,7 +262,7 @@ TEST_F(SqliteTableTest, KeyNumbersComeFromTheWholeTableAndAreGivenBack)
     stock().Delete();
     EXPECT_EQ(stock().NextKey(), 8);
     stock().Append();
-    EXPECT_EQ(ledger->TStockID.AsString(), "8");
+    EXPECT_EQ(dataSets->TStockID.AsString(), "8");
 }
 
 struct NextKeyCase {
@@ -262,30 +271,46 @@ struct NextKeyCase {
     std::int64_t nextKey;
 };
 
-TEST_F(SqliteTableTest, NextKeyIsOneMoreThanTheLargestKeyInTheFile)
+const NextKeyCase kNextKeys[] = {
+    {"EmptyTable", "", 1},
+    {"EveryKeyNULL", "(NULL, 'a'), (NULL, 'b')", 1},
+    {"LargestNotLast", "(4, 'a'), (9, 'b'), (2, 'c')", 10},
+    {"AFractionBelowTheLargest", "(5, 'a'), (2.5, 'b')", 6},
+    {"NegativeKeysOnly", "(-3, 'a'), (-7, 'b')", -2},
+    {"Largest32BitKey", "(2147483647, 'a')", 2147483648LL},
+};
+
+// The whole-table load finds the largest key itself; another statement asks SQLite. Both agree.
+struct KeyLoad {
+    const char* name;
+    const char* sql;
+};
+
+const KeyLoad kKeyLoads[] = {
+    {"WholeTable", "Select * from stock;"},
+    {"AnotherStatement", "Select * from stock where 1;"},
+};
+
+class NextKeyTest : public SqliteTableTest,
+                    public ::testing::WithParamInterface<std::tuple<KeyLoad, NextKeyCase>> {};
+
+TEST_P(NextKeyTest, NextKeyIsOneMoreThanTheLargestKeyInTheFile)
 {
-    const NextKeyCase cases[] = {
-        {"empty table", "", 1},
-        {"every key NULL", "(NULL, 'a'), (NULL, 'b')", 1},
-        {"largest not last", "(4, 'a'), (9, 'b'), (2, 'c')", 10},
-        {"a fraction below the largest", "(5, 'a'), (2.5, 'b')", 6},
-        {"negative keys only", "(-3, 'a'), (-7, 'b')", -2},
-        {"largest 32-bit key", "(2147483647, 'a')", 2147483648LL},
-    };
-    // The whole-table load finds the largest key itself; another statement asks SQLite. Both agree.
-    for (const char* sql : {"Select * from stock;", "Select * from stock where 1;"}) {
-        for (const auto& c : cases) {
-            exec("DELETE FROM stock;");
-            if (*c.rows)
-                exec(std::string("INSERT INTO stock (ID, item) VALUES ") + c.rows + ";");
-            TSqliteTable table("TStock");
-            configure(table, path, "stock");
-            table.SetSQL(sql);
-            table.Open();
-            EXPECT_EQ(table.NextKey(), c.nextKey) << c.name << " / " << sql;
-        }
-    }
+    const auto& [load, c] = GetParam();
+    if (*c.rows)
+        exec(std::string("INSERT INTO stock (ID, item) VALUES ") + c.rows + ";");
+    TSqliteTable table("TStock");
+    LedgerDataSets::SetUpTable(table, "stock");
+    table.SetFileName(path);
+    table.SetSQL(load.sql);
+    table.Open();
+    EXPECT_EQ(table.NextKey(), c.nextKey) << c.name << " / " << load.sql;
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, NextKeyTest, ::testing::Combine(::testing::ValuesIn(kKeyLoads), ::testing::ValuesIn(kNextKeys)),
+                         [](const auto& tc) {
+                             return std::string(std::get<0>(tc.param).name) + "_" + std::get<1>(tc.param).name;
+                         });
 
 TEST_F(SqliteTableTest, DeletingTheHighestKeyThenAppendingWritesDeletionFirstInOneTransaction)
 {
@@ -294,8 +319,8 @@ TEST_F(SqliteTableTest, DeletingTheHighestKeyThenAppendingWritesDeletionFirstInO
     stock().Last();
     stock().Delete();
     stock().Append();
-    EXPECT_EQ(ledger->TStockID.AsString(), "3");
-    ledger->TStockitem.SetAsString("replacement");
+    EXPECT_EQ(dataSets->TStockID.AsString(), "3");
+    dataSets->TStockitem.SetAsString("replacement");
     log.clear();
     ASSERT_TRUE(stock().ApplyUpdates()) << stock().LastError();
     EXPECT_EQ(log.kinds(), (std::vector<std::string>{"BEGIN", "DELETE", "INSERT", "COMMIT"}));
@@ -308,15 +333,15 @@ TEST_F(SqliteTableTest, NoNewRowIsNumberedPast32Bits)
     exec("INSERT INTO stock VALUES (5, 'a', 1, 'A'), (2147483646, 'b', 2, 'B');");
     openStock();
     stock().Append();
-    EXPECT_EQ(ledger->TStockID.AsString(), "2147483647");
-    ledger->TStockitem.SetAsString("last");
+    EXPECT_EQ(dataSets->TStockID.AsString(), "2147483647");
+    dataSets->TStockitem.SetAsString("last");
     stock().Post();
     const std::string refused = "TStock : no number is left for a new row: the largest ID is 2147483647";
     for (auto newRow : {&TDataSet::Append, &TDataSet::Insert}) {
         EXPECT_EQ(errorOf([&] { (stock().*newRow)(); }), refused);
         EXPECT_EQ(stock().State(), TDataSetState::dsBrowse);
         EXPECT_EQ(stock().RecordCount(), 3);
-        EXPECT_EQ(ledger->TStockID.AsString(), "2147483647");
+        EXPECT_EQ(dataSets->TStockID.AsString(), "2147483647");
         EXPECT_EQ(stock().PendingInsertions(), 1u);
     }
     ASSERT_TRUE(stock().ApplyUpdates()) << stock().LastError();
@@ -327,18 +352,18 @@ TEST_F(SqliteTableTest, NoNewRowIsNumberedPast32Bits)
     stock().Last();
     stock().Delete();  // the largest key gives its number back
     stock().Append();
-    EXPECT_EQ(ledger->TStockID.AsString(), "2147483647");
+    EXPECT_EQ(dataSets->TStockID.AsString(), "2147483647");
     stock().Cancel();
 
     // An edit of an empty sales list appends a row, and is refused the same way.
     exec("INSERT INTO cust (ID, CustName) VALUES (1, 'Ann'), (2, 'Bob');"
          "INSERT INTO sales (itemNum, ID, custID) VALUES ('X', 2147483647, 2);");
-    ledger->TCust.Open();
-    ledger->TSales.Open();
-    ASSERT_EQ(ledger->TSales.RecordCount(), 0);
-    EXPECT_EQ(errorOf([&] { ledger->TSales.Edit(); }),
+    dataSets->TCust.Open();
+    dataSets->TSales.Open();
+    ASSERT_EQ(dataSets->TSales.RecordCount(), 0);
+    EXPECT_EQ(errorOf([&] { dataSets->TSales.Edit(); }),
               "TSales : no number is left for a new row: the largest ID is 2147483647");
-    EXPECT_EQ(ledger->TSales.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(dataSets->TSales.State(), TDataSetState::dsBrowse);
     EXPECT_EQ(scalar("SELECT max(ID) FROM stock"), "2147483647");
 }
 
@@ -349,16 +374,16 @@ TEST_F(SqliteTableTest, RowChangedAndPostedTwiceIsOneUpdateOfEveryColumn)
     insertStock(1, 2);
     openStock();
     stock().Edit();
-    ledger->TStockitem.SetAsString("first");
+    dataSets->TStockitem.SetAsString("first");
     stock().Post();
     stock().Edit();
-    ledger->TStockprice.SetAsFloat(9.75);
+    dataSets->TStockprice.SetAsFloat(9.75);
     stock().Post();
     EXPECT_EQ(stock().PendingUpdates(), 1u);
     log.clear();
     ASSERT_TRUE(stock().ApplyUpdates());
     EXPECT_EQ(log.kinds(), (std::vector<std::string>{"BEGIN", "UPDATE", "COMMIT"}));
-    EXPECT_EQ(log.statements[1], "UPDATE \"stock\" SET \"ID\" = ?, \"item\" = ?, \"price\" = ?, \"itemNum\" = ? WHERE \"ID\" = ?;");
+    EXPECT_EQ(log.statements()[1], "UPDATE \"stock\" SET \"ID\" = ?, \"item\" = ?, \"price\" = ?, \"itemNum\" = ? WHERE \"ID\" = ?;");
     EXPECT_EQ(query("SELECT * FROM stock ORDER BY ID"),
               (Rows{{"1", "first", "9.75", "P-1"}, {"2", "item 2", "3.0", "P-2"}}));
     EXPECT_FALSE(stock().HasPendingChanges());
@@ -369,7 +394,7 @@ TEST_F(SqliteTableTest, RowChangedPostedAndDeletedIsOneDeletion)
     insertStock(1, 2);
     openStock();
     stock().Edit();
-    ledger->TStockitem.SetAsString("changed");
+    dataSets->TStockitem.SetAsString("changed");
     stock().Post();
     stock().Delete();
     EXPECT_EQ(stock().PendingUpdates(), 0u);
@@ -385,10 +410,10 @@ TEST_F(SqliteTableTest, NewRowPostedThenDeletedWritesNothing)
     insertStock(1, 1);
     openStock();
     stock().Append();
-    ledger->TStockitem.SetAsString("gone");
+    dataSets->TStockitem.SetAsString("gone");
     stock().Post();
     stock().Edit();
-    ledger->TStockitem.SetAsString("again");
+    dataSets->TStockitem.SetAsString("again");
     stock().Post();  // still one pending insertion
     EXPECT_EQ(stock().PendingInsertions(), 1u);
     EXPECT_EQ(stock().PendingUpdates(), 0u);
@@ -397,7 +422,7 @@ TEST_F(SqliteTableTest, NewRowPostedThenDeletedWritesNothing)
     EXPECT_EQ(stock().NextKey(), 2);
     log.clear();
     EXPECT_TRUE(stock().ApplyUpdates());
-    EXPECT_TRUE(log.statements.empty());
+    EXPECT_TRUE(log.statements().empty());
 }
 
 TEST_F(SqliteTableTest, WrittenRowChangedAgainIsUpdatedByItsNewKey)
@@ -405,10 +430,10 @@ TEST_F(SqliteTableTest, WrittenRowChangedAgainIsUpdatedByItsNewKey)
     insertStock(1, 1);
     openStock();
     stock().Append();
-    ledger->TStockitem.SetAsString("one");
+    dataSets->TStockitem.SetAsString("one");
     ASSERT_TRUE(stock().ApplyUpdates());
     stock().Edit();
-    ledger->TStockitem.SetAsString("two");
+    dataSets->TStockitem.SetAsString("two");
     ASSERT_TRUE(stock().ApplyUpdates());
     stock().Delete();
     ASSERT_TRUE(stock().ApplyUpdates());
@@ -420,7 +445,7 @@ TEST_F(SqliteTableTest, EditedKeyStillFindsItsRow)
     insertStock(1, 2);
     openStock();
     stock().Edit();
-    ledger->TStockID.SetAsInteger(10);
+    dataSets->TStockID.SetAsInteger(10);
     ASSERT_TRUE(stock().ApplyUpdates()) << stock().LastError();
     EXPECT_EQ(query("SELECT ID, item FROM stock ORDER BY ID"), (Rows{{"2", "item 2"}, {"10", "item 1"}}));
     stock().Delete();  // the file holds it under 10 now
@@ -435,7 +460,8 @@ TEST_F(SqliteTableTest, KeyIsLookedForAsItWasStored)
 {
     exec("CREATE TABLE things (ID, name VARCHAR(20)); INSERT INTO things VALUES (5, 'five'), (6.5, 'six'), ('x7', 'seven');");
     TSqliteTable things("TThings");
-    configure(things, path, "things");
+    LedgerDataSets::SetUpTable(things, "things");
+    things.SetFileName(path);
     things.Open();
     ASSERT_EQ(things.FieldByName("ID")->DataType(), TFieldType::ftString);
     for (int row = 0; row < 3; ++row) {
@@ -460,7 +486,7 @@ TEST_F(SqliteTableTest, NothingPendingRunsNoStatement)
     stock().Append();  // untouched: dropped, not written
     log.clear();
     EXPECT_TRUE(stock().ApplyUpdates());
-    EXPECT_TRUE(log.statements.empty());
+    EXPECT_TRUE(log.statements().empty());
     EXPECT_EQ(stock().RecordCount(), 2);
     EXPECT_EQ(stock().NextKey(), 3);
     EXPECT_EQ(stock().LastError(), "");
@@ -475,19 +501,19 @@ TEST_F(SqliteTableTest, QuotesAndSqlLookingTextsRoundTrip)
     openStock();
     for (const auto& text : texts) {
         stock().Append();
-        ledger->TStockitem.SetAsString(text);
-        ledger->TStockitemNum.SetAsString(text);
+        dataSets->TStockitem.SetAsString(text);
+        dataSets->TStockitemNum.SetAsString(text);
         stock().Post();
     }
     ASSERT_TRUE(stock().ApplyUpdates()) << stock().LastError();
     const Rows rows = query("SELECT item, itemNum FROM stock ORDER BY ID");
     ASSERT_EQ(rows.size(), std::size(texts));
     for (std::size_t i = 0; i < rows.size(); ++i)
-        EXPECT_EQ(rows[i], (std::vector<Cell>{texts[i], texts[i]}));
+        EXPECT_EQ(rows[i], (Row{texts[i], texts[i]}));
     stock().Close();
     stock().Open();
     EXPECT_TRUE(stock().Locate("itemNum", "x'); drop", loCaseInsensitive | loPartialKey));
-    EXPECT_EQ(ledger->TStockitem.AsString(), texts[1]);
+    EXPECT_EQ(dataSets->TStockitem.AsString(), texts[1]);
 }
 
 TEST_F(SqliteTableTest, ExtraColumnsAreWrittenBackAndNullOnInsertion)
@@ -498,14 +524,14 @@ TEST_F(SqliteTableTest, ExtraColumnsAreWrittenBackAndNullOnInsertion)
     EXPECT_EQ(stock().ColumnCount(), 6);
     EXPECT_EQ(stock().Fields().size(), 4u);
     stock().Edit();
-    ledger->TStockitem.SetAsString("Bolt M6");
+    dataSets->TStockitem.SetAsString("Bolt M6");
     stock().Post();
     stock().Next();
     stock().Edit();
-    ledger->TStockprice.SetAsFloat(0.75);
+    dataSets->TStockprice.SetAsFloat(0.75);
     stock().Post();
     stock().Append();
-    ledger->TStockitem.SetAsString("Rivet");
+    dataSets->TStockitem.SetAsString("Rivet");
     ASSERT_TRUE(stock().ApplyUpdates()) << stock().LastError();
     EXPECT_EQ(query("SELECT ID, item, supplier, weight, typeof(weight) FROM stock ORDER BY ID"),
               (Rows{{"1", "Bolt M6", "Acme", "2.5kg", "text"},
@@ -523,11 +549,11 @@ TEST_F(BatchTest, FourHundredAndOneChangesAreTwoTransactionsAndAFailureKeepsTheR
     openStock();
     stock().Delete();  // key 1
     stock().Edit();    // key 2
-    ledger->TStockitem.SetAsString("updated");
+    dataSets->TStockitem.SetAsString("updated");
     stock().Post();
     for (int i = 0; i < 399; ++i) {  // keys 3..401
         stock().Append();
-        ledger->TStockitem.SetAsString("new " + std::to_string(i));
+        dataSets->TStockitem.SetAsString("new " + std::to_string(i));
     }
     stock().Post();
     ASSERT_EQ(stock().PendingDeletions() + stock().PendingUpdates() + stock().PendingInsertions(), 401u);
@@ -569,7 +595,7 @@ TEST_F(BatchTest, RowsDeletedFromThePendingListsAreNoStatements)
     openStock();
     for (int i = 0; i < 402; ++i) {
         stock().Append();
-        ledger->TStockitem.SetAsString("row " + std::to_string(i));
+        dataSets->TStockitem.SetAsString("row " + std::to_string(i));
     }
     stock().Delete();  // the new row, never posted
     stock().Delete();  // the 401st posted row: its slot in the insertions is left empty
@@ -588,10 +614,10 @@ TEST_F(BatchTest, FailureInTheFirstBatchKeepsEverythingPendingInOrder)
     openStock();
     stock().Delete();
     stock().Edit();
-    ledger->TStockitem.SetAsString("changed");
+    dataSets->TStockitem.SetAsString("changed");
     stock().Post();
     stock().Append();
-    ledger->TStockitem.SetAsString("new");
+    dataSets->TStockitem.SetAsString("new");
     stock().Post();
     exec("CREATE TRIGGER refuse BEFORE UPDATE ON stock BEGIN SELECT RAISE(ABORT, 'no updates'); END;");
     EXPECT_FALSE(stock().ApplyUpdates());
@@ -613,7 +639,7 @@ TEST_F(BatchTest, LockedFileFailsWithBusyAndKeepsTheChanges)
     openStock();
     stock().SetBusyTimeout(50);
     stock().Edit();
-    ledger->TStockitem.SetAsString("while locked");
+    dataSets->TStockitem.SetAsString("while locked");
     stock().Post();
     exec("BEGIN EXCLUSIVE;");
     EXPECT_FALSE(stock().ApplyUpdates());
@@ -632,7 +658,7 @@ TEST_F(BatchTest, MissingTableAtWriteTimeIsReportedAndKept)
     insertStock(1, 1);
     openStock();
     stock().Edit();
-    ledger->TStockitem.SetAsString("x");
+    dataSets->TStockitem.SetAsString("x");
     stock().Post();
     exec("ALTER TABLE stock RENAME TO stock_old;");
     EXPECT_FALSE(stock().ApplyUpdates());
@@ -646,14 +672,14 @@ TEST_F(BatchTest, ClosingWritesAndThenDropsWhatFailed)
     insertStock(1, 1);
     openStock();
     stock().Edit();
-    ledger->TStockitem.SetAsString("still editing");  // not posted: closing posts it
+    dataSets->TStockitem.SetAsString("still editing");  // not posted: closing posts it
     stock().Close();
     EXPECT_EQ(scalar("SELECT item FROM stock"), "still editing");
 
     stock().Open();
     stock().SetBusyTimeout(50);
     stock().Edit();
-    ledger->TStockitem.SetAsString("lost");
+    dataSets->TStockitem.SetAsString("lost");
     exec("BEGIN EXCLUSIVE;");
     EXPECT_NO_THROW(stock().Close());
     exec("COMMIT;");
@@ -668,11 +694,11 @@ TEST_F(BatchTest, SaveOnCloseOffWritesNothing)
     openStock();
     stock().SetSaveOnClose(false);
     stock().Edit();
-    ledger->TStockitem.SetAsString("x");
+    dataSets->TStockitem.SetAsString("x");
     stock().Post();
     log.clear();
     stock().Close();
-    EXPECT_TRUE(log.statements.empty());
+    EXPECT_TRUE(log.statements().empty());
     EXPECT_EQ(scalar("SELECT item FROM stock"), "item 1");
 }
 

@@ -4,6 +4,8 @@
 
 #include "application.h"
 #include "apptestsupport.h"
+#include "controls.h"
+#include "data_set_steps.h"
 #include "busy_wait.h"
 
 #include <QCursor>
@@ -21,8 +23,6 @@
 #include <vector>
 
 namespace {
-
-using Rows = std::vector<std::vector<std::string>>;
 
 // Ann with two sales, Bob with one, Cal with none.
 constexpr const char* kRows =
@@ -71,36 +71,17 @@ struct CursorWatch : orvane::db::BusyWaitObserver {
     std::function<void()> onBegin;
 };
 
-// Counts the statements one connection runs.
-struct StatementCount {
-    explicit StatementCount(sqlite3* db) : m_db(db)
-    {
-        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, [](unsigned, void* self, void*, void*) {
-            ++static_cast<StatementCount*>(self)->statements;
-            return 0;
-        }, this);
-    }
-    ~StatementCount() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
-    StatementCount(const StatementCount&) = delete;
-    StatementCount& operator=(const StatementCount&) = delete;
-    int statements = 0;
-
-private:
-    sqlite3* m_db;
-};
-
 class WindowFault : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ResetKillRequests();
         ledger.exec(kRows);
-        TfMain::SetExecutablePath(ledger.exePath());
+        TfMain::SetExecutablePath(QString::fromStdString(ledger.exePath()));
         window = std::make_unique<TfMain>();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        for (TSqliteTable* t : {&window->TCust, &window->TSales, &window->TStock})
-            t->SetBusyTimeout(50);
+        setBusyTimeout(*window, 50);
     }
 
     void TearDown() override
@@ -118,8 +99,8 @@ protected:
     void makeChanges()
     {
         TfMain& w = *window;
-        click(w.ui->btnDelEntry);
-        click(w.ui->btnAddSale);
+        click(controls(w).btnDelEntry);
+        click(controls(w).btnAddSale);
         w.TSalesitemNum.SetAsString("K-9");
         w.TSalesitem.SetAsString("kiwi");
         w.TSales.Post();
@@ -129,7 +110,7 @@ protected:
         w.TStock.Post();
     }
 
-    std::string integrity() const { return ledger.scalar("PRAGMA integrity_check"); }
+    std::string integrity() const { return ledger.scalar("PRAGMA integrity_check").value_or(""); }
 
     TempLedger ledger;
     ModalAnswers answers;
@@ -150,15 +131,15 @@ const HandlerFaultCase kHandlerFaults[] = {
     // Moving to Cal writes Ann's sales; Cal has none to delete.
     {"DeleteOnEmptySalesList",
      [](TfMain& w, std::unique_ptr<FileLock>&, const TempLedger&) {
-         QTest::mouseClick(w.ui->DBNavigator3->Button(TDBNavigator::nbLast), Qt::LeftButton);
-         QTest::mouseClick(w.ui->btnDelEntry, Qt::LeftButton);
+         QTest::mouseClick(controls(w).DBNavigator3->Button(TDBNavigator::nbLast), Qt::LeftButton);
+         QTest::mouseClick(controls(w).btnDelEntry, Qt::LeftButton);
      },
      "TSales : The dataset is empty", false},
     // Moving to the next customer writes Ann's sales first; the file is locked, so that write fails.
     {"CustomerMovedWhileFileLocked",
      [](TfMain& w, std::unique_ptr<FileLock>& lock, const TempLedger& l) {
          lock = std::make_unique<FileLock>(l.dbPath());
-         QTest::mouseClick(w.ui->DBNavigator3->Button(TDBNavigator::nbNext), Qt::LeftButton);
+         QTest::mouseClick(controls(w).DBNavigator3->Button(TDBNavigator::nbNext), Qt::LeftButton);
      },
      "TSales : SQLITE_BUSY - database is locked", true},
 };
@@ -181,7 +162,7 @@ TEST_P(HandlerFault, ErrorBoxThenNothingPendingLost)
 
     // Still answering: a new sale can be started and dropped again.
     EXPECT_TRUE(w.isVisible());
-    click(w.ui->btnAddSale);
+    click(controls(w).btnAddSale);
     EXPECT_EQ(w.TSales.State(), TDataSetState::dsInsert);
     w.TSales.Cancel();
     EXPECT_EQ(w.TSales.HasPendingChanges(), GetParam().salesStillPending);
@@ -225,7 +206,7 @@ const CloseFaultCase kCloseFaults[] = {
      [](TfMain& w, const TempLedger&) { execOn(w.TSales.Handle(), "PRAGMA query_only=0"); }, "TSales"},
     {"CustomerDiskFull",
      [](TfMain& w, const TempLedger& l) {
-         const std::string pages = "PRAGMA max_page_count=" + std::to_string(std::stoi(l.scalar("PRAGMA page_count")) + 1);
+         const std::string pages = "PRAGMA max_page_count=" + std::to_string(std::stoi(l.scalar("PRAGMA page_count").value_or("0")) + 1);
          execOn(w.TCust.Handle(), pages.c_str());
          w.TCust.First();
          w.TCust.Edit();
@@ -289,14 +270,14 @@ protected:
     QStringList salesItems() const
     {
         QStringList items;
-        const QAbstractItemModel* model = window->ui->dgSales->model();
+        const QAbstractItemModel* model = controls(*window).dgSales->model();
         for (int r = 0; r < window->TSales.ViewRowCount(); ++r)
             items << model->index(r, 1).data().toString();
         return items;
     }
     void clickNavigator(TDBNavigator::TNavigateBtn button)
     {
-        click(window->ui->DBNavigator3->Button(button));
+        click(controls(*window).DBNavigator3->Button(button));
     }
 };
 
@@ -308,17 +289,17 @@ TEST_F(PendingSalesShown, AfterARefusedSaveAndAMoveThereAndBack)
     ledger.exec("CREATE TRIGGER noDelete BEFORE DELETE ON sales BEGIN SELECT RAISE(ABORT, 'sales are frozen'); END;"
                 "CREATE TRIGGER noUpdate BEFORE UPDATE ON sales BEGIN SELECT RAISE(ABORT, 'sales are frozen'); END;"
                 "CREATE TRIGGER noInsert BEFORE INSERT ON sales BEGIN SELECT RAISE(ABORT, 'sales are frozen'); END;");
-    click(w.ui->btnDelEntry);  // apple; banana is current after it
+    click(controls(w).btnDelEntry);  // apple; banana is current after it
     w.TSales.Edit();
     w.TSalesitem.SetAsString("banana, ripe");
     w.TSales.Post();
-    click(w.ui->btnAddSale);
+    click(controls(w).btnAddSale);
     w.TSalesitemNum.SetAsString("K-9");
     w.TSalesitem.SetAsString("kiwi");
     const QString refused = TApplication::ErrorBoxText("TSales : SQLITE_CONSTRAINT - sales are frozen");
 
     answers.thenClick("OK").thenClick("OK").thenClick("OK");
-    click(w.ui->btnSaveEntry);
+    click(controls(w).btnSaveEntry);
     clickNavigator(TDBNavigator::nbNext);
     EXPECT_EQ(salesItems(), QStringList({"date"}));
     clickNavigator(TDBNavigator::nbPrior);
@@ -328,10 +309,10 @@ TEST_F(PendingSalesShown, AfterARefusedSaveAndAMoveThereAndBack)
     EXPECT_EQ(answers.seen()[2].text, refused);
     EXPECT_EQ(w.TCustCustName.AsString(), "Ann");
     EXPECT_EQ(salesItems(), QStringList({"banana, ripe", "kiwi"}));
-    EXPECT_EQ(w.ui->dgSales->model()->rowCount(), 2);
+    EXPECT_EQ(controls(w).dgSales->model()->rowCount(), 2);
 
     ledger.exec("DROP TRIGGER noDelete; DROP TRIGGER noUpdate; DROP TRIGGER noInsert;");
-    click(w.ui->btnSaveEntry);
+    click(controls(w).btnSaveEntry);
     EXPECT_EQ(answers.seen().size(), 3u) << "the Save after the cause was gone said something";
     EXPECT_EQ(ledger.scalar("SELECT group_concat(ID || ':' || item, ', ') FROM sales WHERE custID = 1"),
               "2:banana, ripe, 4:kiwi");
@@ -344,16 +325,16 @@ TEST_F(PendingSalesShown, AfterStayingWhenTheWriteAtCloseWasRefused)
 {
     TfMain& w = *window;
     ledger.exec("CREATE TRIGGER noInsert BEFORE INSERT ON sales BEGIN SELECT RAISE(ABORT, 'sales are frozen'); END;");
-    click(w.ui->btnAddSale);
+    click(controls(w).btnAddSale);
     w.TSalesitemNum.SetAsString("K-9");
     w.TSalesitem.SetAsString("kiwi");
     // Typing into the customer puts it into edit state, which writes the sales: refused, and told. The key
     // typed used to be lost with it.
     answers.thenClick("OK");
-    w.ui->nbMain->setCurrentIndex(1);
-    w.ui->DBEdit10->setFocus();
-    QTest::keyClicks(w.ui->DBEdit10, "e");
-    w.ui->nbMain->setCurrentIndex(0);
+    controls(w).nbMain->setCurrentIndex(1);
+    controls(w).DBEdit10->setFocus();
+    QTest::keyClicks(controls(w).DBEdit10, "e");
+    controls(w).nbMain->setCurrentIndex(0);
     ASSERT_EQ(answers.seen().size(), 1u);
     EXPECT_EQ(salesItems(), QStringList({"apple", "banana", "kiwi"}));
 
@@ -383,7 +364,7 @@ TEST_F(PendingSalesShown, FailedLoadShowsExactlyWhatTheDataSetHoldsAndTheNextMov
 {
     TfMain& w = *window;
     clickNavigator(TDBNavigator::nbLast);  // Cal has no sales
-    const int emptyListRows = w.ui->dgSales->model()->rowCount();
+    const int emptyListRows = controls(w).dgSales->model()->rowCount();
     clickNavigator(TDBNavigator::nbFirst);
     ASSERT_EQ(salesItems(), QStringList({"apple", "banana"}));
 
@@ -394,7 +375,7 @@ TEST_F(PendingSalesShown, FailedLoadShowsExactlyWhatTheDataSetHoldsAndTheNextMov
     EXPECT_EQ(answers.seen()[0].text, TApplication::ErrorBoxText("TSales : SQLITE_BUSY - database is locked"));
     EXPECT_EQ(w.TCustCustName.AsString(), "Bob");
     EXPECT_EQ(w.TSales.ViewRowCount(), 0);
-    EXPECT_EQ(w.ui->dgSales->model()->rowCount(), emptyListRows);
+    EXPECT_EQ(controls(w).dgSales->model()->rowCount(), emptyListRows);
 
     lock.release();
     clickNavigator(TDBNavigator::nbNext);
@@ -415,13 +396,13 @@ struct LockedCommandCase {
 };
 
 const LockedCommandCase kLockedCommands[] = {
-    {"SaveFailsOnceTheWaitRanOut", [](TfMain& w) { QTest::mouseClick(w.ui->btnSaveEntry, Qt::LeftButton); }, false,
+    {"SaveFailsOnceTheWaitRanOut", [](TfMain& w) { QTest::mouseClick(controls(w).btnSaveEntry, Qt::LeftButton); }, false,
      "TSales : SQLITE_BUSY - database is locked"},
-    {"SaveGoesThroughWhenTheLockIsGone", [](TfMain& w) { QTest::mouseClick(w.ui->btnSaveEntry, Qt::LeftButton); },
+    {"SaveGoesThroughWhenTheLockIsGone", [](TfMain& w) { QTest::mouseClick(controls(w).btnSaveEntry, Qt::LeftButton); },
      true, nullptr},
     // The reload raises its error out of the navigator.
     {"CustomerMoveFailsOnceTheWaitRanOut",
-     [](TfMain& w) { QTest::mouseClick(w.ui->DBNavigator3->Button(TDBNavigator::nbNext), Qt::LeftButton); }, false,
+     [](TfMain& w) { QTest::mouseClick(controls(w).DBNavigator3->Button(TDBNavigator::nbNext), Qt::LeftButton); }, false,
      "TSales : SQLITE_BUSY - database is locked"},
 };
 
@@ -436,8 +417,7 @@ TEST_P(LockedCommand, BusyCursorWhileWaitingOnly)
     ASSERT_NE(watch.program, nullptr) << "the application shows no busy cursor";
     auto lock = std::make_unique<FileLock>(ledger.dbPath());
     if (c.lockGoneDuringTheWait) {
-        for (TSqliteTable* t : {&w.TCust, &w.TSales, &w.TStock})
-            t->SetBusyTimeout(60000);
+        setBusyTimeout(w, 60000);
         watch.onBegin = [&lock] { lock->release(); };
     }
     std::optional<Qt::CursorShape> underTheBox = Qt::WaitCursor;
@@ -491,7 +471,7 @@ TEST_P(LockedClose, OneWaitThenTheUserDecides)
     w.TCust.Edit();
     w.TCustAddr.SetAsString("9 Lane");
     makeChanges();
-    const StatementCount stock(w.TStock.Handle());
+    const StatementLog stock(w.TStock.Handle());
     CursorWatch watch;
     auto lock = std::make_unique<FileLock>(ledger.dbPath());
 
@@ -500,7 +480,7 @@ TEST_P(LockedClose, OneWaitThenTheUserDecides)
     std::optional<Qt::CursorShape> underTheBox = Qt::WaitCursor;
     answers.thenClick("Yes").then([&](QWidget* box) {
         told = answers.seen().back().text;
-        stockStatementsBeforeAnswer = stock.statements;
+        stockStatementsBeforeAnswer = static_cast<int>(stock.statements().size());
         underTheBox = overrideShape();
         ModalAnswers::clickButton(box, c.answer);
         if (c.lockGoneAfterAnswer)

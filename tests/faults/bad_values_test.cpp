@@ -33,14 +33,14 @@ class TextValue : public LedgerTest, public ::testing::WithParamInterface<TextCa
 TEST_P(TextValue, StoredAndReadBackUnchanged)
 {
     const std::string& text = GetParam().text;
-    appendStock(ledger->TStock, text, 1.5, text);
-    ledger->TCust.First();
-    ledger->TCust.Edit();
-    ledger->TCust.FieldByName("CustName")->SetAsString(text);
-    ledger->TCust.Post();
-    ASSERT_TRUE(ledger->TStock.ApplyUpdates()) << ledger->TStock.LastError();
-    ASSERT_TRUE(ledger->TCust.ApplyUpdates()) << ledger->TCust.LastError();
-    ledger.reset();
+    appendStock(dataSets->TStock, text, 1.5, text);
+    dataSets->TCust.First();
+    dataSets->TCust.Edit();
+    dataSets->TCust.FieldByName("CustName")->SetAsString(text);
+    dataSets->TCust.Post();
+    ASSERT_TRUE(dataSets->TStock.ApplyUpdates()) << dataSets->TStock.LastError();
+    ASSERT_TRUE(dataSets->TCust.ApplyUpdates()) << dataSets->TCust.LastError();
+    dataSets.reset();
 
     Sql db(path);
     EXPECT_EQ(db.rows("SELECT typeof(item), item, itemNum FROM stock WHERE ID = 4"),
@@ -49,8 +49,8 @@ TEST_P(TextValue, StoredAndReadBackUnchanged)
     EXPECT_EQ(db.count("stock"), 4);
     EXPECT_EQ(db.count("cust"), 2);
 
-    Ledger again(path);
-    again.open();
+    LedgerDataSets again(path);
+    again.OpenDataSets();
     again.TStock.Last();
     EXPECT_EQ(again.TStock.FieldByName("item")->AsString(), text);
     EXPECT_EQ(again.TCust.FieldByName("CustName")->AsString(), text);
@@ -67,13 +67,13 @@ TEST_F(FileValue, TextLongerThanFieldShownCutAndKeptWhole)
 {
     const std::string longName = std::string(8191, 'a') + "\u00e9" + std::string(1807, 'b');
     ASSERT_EQ(longName.size(), 10000u);
-    ledger.reset();
+    dataSets.reset();
     {
         Sql db(path);
         db.exec("INSERT INTO cust VALUES (3,'" + longName + "','3 Long Rd','Carlton','3053','VIC')");
     }
-    Ledger l(path);
-    l.open();
+    LedgerDataSets l(path);
+    l.OpenDataSets();
     l.TCust.Last();
     ASSERT_EQ(l.TCust.FieldByName("ID")->AsInteger(), 3);
     EXPECT_EQ(l.TCust.FieldByName("CustName")->AsString(), std::string(8191, 'a'));
@@ -90,20 +90,20 @@ TEST_F(FileValue, TextLongerThanFieldShownCutAndKeptWhole)
 // A text longer than the field is refused with the field's name; the row keeps what it had.
 TEST_F(FileValue, TextLongerThanFieldRefusedWhenEntered)
 {
-    ledger->TCust.First();
-    ledger->TCust.Edit();
+    dataSets->TCust.First();
+    dataSets->TCust.Edit();
     try {
-        ledger->TCust.FieldByName("Addr")->SetAsString(std::string(8193, 'x'));
+        dataSets->TCust.FieldByName("Addr")->SetAsString(std::string(8193, 'x'));
         ADD_FAILURE() << "a text longer than the field was taken";
     } catch (const EDatabaseError& e) {
         EXPECT_NE(std::string(e.what()).find("TCust : "), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("\"Addr\""), std::string::npos) << e.what();
     }
-    EXPECT_EQ(ledger->TCust.FieldByName("Addr")->AsString(), "1 Hill St");
-    ledger->TCust.FieldByName("Addr")->SetAsString(std::string(8192, 'x'));
-    ledger->TCust.Post();
-    ASSERT_TRUE(ledger->TCust.ApplyUpdates()) << ledger->TCust.LastError();
-    EXPECT_EQ(Sql(path).one("SELECT length(Addr) FROM cust WHERE ID = 1"), "8192");
+    EXPECT_EQ(dataSets->TCust.FieldByName("Addr")->AsString(), "1 Hill St");
+    dataSets->TCust.FieldByName("Addr")->SetAsString(std::string(8192, 'x'));
+    dataSets->TCust.Post();
+    ASSERT_TRUE(dataSets->TCust.ApplyUpdates()) << dataSets->TCust.LastError();
+    EXPECT_EQ(Sql(path).scalar("SELECT length(Addr) FROM cust WHERE ID = 1"), "8192");
 }
 
 struct KeyCase {
@@ -133,7 +133,7 @@ TEST_P(KeyValue, LargestKeyMustBe32Bits)
     makeLedger(path, std::string("INSERT INTO stock VALUES ") + c.stockRows);
     const std::string before = dumpLedger(path);
     {
-        Ledger l(path);
+        LedgerDataSets l(path);
         if (c.opens) {
             l.TStock.Open();
             EXPECT_TRUE(l.TStock.Active());
@@ -196,10 +196,10 @@ TEST_P(NotANumber, ShownEmptyAndWrittenBackAsLoaded)
             db.exec("INSERT INTO sales VALUES ('OD-1',9,1,40066,40067,'Odd',1)");
         db.exec("UPDATE " + table + " SET " + column + " = " + c.stored + " WHERE ID = 9");
     }
-    const std::string before = Sql(path).one("SELECT hex(" + column + ") FROM " + table + " WHERE ID = 9");
+    const Value before = Sql(path).scalar("SELECT hex(" + column + ") FROM " + table + " WHERE ID = 9");
     {
-        Ledger l(path);
-        l.open();
+        LedgerDataSets l(path);
+        l.OpenDataSets();
         TSqliteTable& t = table == "stock" ? l.TStock : l.TSales;
         ASSERT_TRUE(t.Locate("itemNum", "OD-1", 0));
         TField* f = t.FieldByName(column);
@@ -273,8 +273,8 @@ TEST_P(UntouchedValue, WrittenBackAsStored)
         ASSERT_EQ(before.at(0).at(0), c.storedType);
     }
     {
-        Ledger l(path);
-        l.open();
+        LedgerDataSets l(path);
+        l.OpenDataSets();
         TSqliteTable& t = table == "stock" ? l.TStock : l.TSales;
         ASSERT_TRUE(t.Locate("itemNum", "OD-1", 0));
         if (c.shown) {
@@ -294,7 +294,7 @@ TEST_P(UntouchedValue, WrittenBackAsStored)
     }
     Sql db(path);
     EXPECT_EQ(db.rows(readBack), before);
-    EXPECT_EQ(db.one("SELECT item || ' ' || itemNum FROM " + table + " WHERE ID = 9"), "Odd, renamed again OD-2");
+    EXPECT_EQ(db.scalar("SELECT item || ' ' || itemNum FROM " + table + " WHERE ID = 9"), "Odd, renamed again OD-2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, UntouchedValue, ::testing::ValuesIn(kUntouched),
@@ -305,15 +305,15 @@ using NullValue = LedgerTest;
 // NULL is no empty text and no zero: it stays NULL through a load and an update of another column.
 TEST_F(NullValue, NullColumnsStayNull)
 {
-    ledger.reset();
+    dataSets.reset();
     {
         Sql db(path);
         db.exec("INSERT INTO stock VALUES (7,NULL,NULL,NULL);"
                 "INSERT INTO sales VALUES (NULL,8,1,NULL,NULL,NULL,NULL)");
     }
     {
-        Ledger l(path);
-        l.open();
+        LedgerDataSets l(path);
+        l.OpenDataSets();
         l.TStock.Last();
         ASSERT_EQ(l.TStock.FieldByName("ID")->AsInteger(), 7);
         for (const char* f : {"item", "price", "itemNum"})
@@ -346,7 +346,7 @@ TEST(NullRow, RowNullEverywhereIsKept)
     const std::string path = dir.file("ov.db3");
     makeLedger(path, "INSERT INTO stock VALUES (NULL,NULL,NULL,NULL)");
     {
-        Ledger l(path);
+        LedgerDataSets l(path);
         l.TStock.Open();
         EXPECT_EQ(l.TStock.RecordCount(), 1);
         EXPECT_EQ(l.TStock.NextKey(), 1);
@@ -393,8 +393,8 @@ TEST_P(SearchKey, PlainPrefixSearch)
                      "INSERT INTO stock VALUES (1,'Widget',12.5,'AB-10')");
     const std::string before = dumpLedger(path);
     {
-        Ledger l(path);
-        l.open();
+        LedgerDataSets l(path);
+        l.OpenDataSets();
         EXPECT_EQ(l.TCust.Locate("CustName", GetParam().key, loCaseInsensitive | loPartialKey), GetParam().matches);
         EXPECT_EQ(l.TCust.FieldByName("CustName")->AsString(), GetParam().found);
         EXPECT_EQ(l.TStock.Locate("itemNum", GetParam().key, loCaseInsensitive | loPartialKey), false);

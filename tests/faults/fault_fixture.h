@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "ledger.h"
+#include "data_set_steps.h"
+#include "sql.h"
+#include "temp_ledger.h"
 
 inline constexpr const char* kLedgerRows =
     "INSERT INTO cust VALUES (1,'Ann','1 Hill St','Ashby','3000','VIC'),(2,'Bob','2 Dale Rd','Burnie','7320','TAS');"
@@ -22,12 +24,12 @@ protected:
     void SetUp() override
     {
         makeLedger(path, kLedgerRows);
-        ledger = std::make_unique<Ledger>(path);
-        ledger->open();
-        ledger->setBusyTimeout(kShortWaitMs);
+        dataSets = std::make_unique<LedgerDataSets>(path);
+        dataSets->OpenDataSets();
+        setBusyTimeout(*dataSets, kShortWaitMs);
     }
 
     TempDir dir;
     std::string path = dir.file("ov.db3");
-    std::unique_ptr<Ledger> ledger;
+    std::unique_ptr<LedgerDataSets> dataSets;
 };

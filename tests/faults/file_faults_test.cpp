@@ -30,8 +30,8 @@ void corruptPage2(const std::string& path)
     sampleLedger(path);
     {
         Sql db(path);
-        ASSERT_EQ(db.one("SELECT rootpage FROM sqlite_schema WHERE name = 'cust'"), "2");
-        ASSERT_EQ(db.one("PRAGMA page_size"), "4096");
+        ASSERT_EQ(db.scalar("SELECT rootpage FROM sqlite_schema WHERE name = 'cust'"), "2");
+        ASSERT_EQ(db.scalar("PRAGMA page_size"), "4096");
     }
     std::string bytes = fileBytes(path);
     bytes.replace(4096, 16, std::string(16, '\xFF'));
@@ -83,9 +83,9 @@ TEST_P(BadFile, OpeningToldAndFileUntouched)
         return;
     const std::string bytes = fileBytes(path);
     {
-        Ledger l(path);
+        LedgerDataSets l(path);
         try {
-            l.open();
+            l.OpenDataSets();
             ADD_FAILURE() << "opening a bad file succeeded";
         } catch (const EDatabaseError& e) {
             EXPECT_EQ(std::string(e.what()), GetParam().message);
@@ -110,14 +110,14 @@ TEST(DamagedFile, UndamagedTableStillWorks)
     corruptPage2(path);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     {
-        Ledger l(path);
+        LedgerDataSets l(path);
         l.TStock.Open();
         EXPECT_EQ(l.TStock.FieldByName("itemNum")->AsString(), "AB-10");
         appendStock(l.TStock, "Sprocket", 4.5, "KL-60");
         EXPECT_TRUE(l.TStock.ApplyUpdates()) << l.TStock.LastError();
     }
     Sql db(path);
-    EXPECT_EQ(db.one("SELECT group_concat(ID || ':' || itemNum) FROM stock"), "1:AB-10,2:KL-60");
+    EXPECT_EQ(db.scalar("SELECT group_concat(ID || ':' || itemNum) FROM stock"), "1:AB-10,2:KL-60");
 }
 
 // The ledger file renamed over or deleted by another program while the data sets are open. Used to: every
@@ -156,9 +156,9 @@ TEST_P(MovedFile, ToldThenWrittenToTheFileAtThePath)
     const MovedFileCase& c = GetParam();
     makeLedger(path, kLedgerRows);
     Sql(path).rows(std::string("PRAGMA journal_mode=") + c.journalMode);
-    Ledger l(path);
-    l.open();
-    l.setBusyTimeout(kShortWaitMs);
+    LedgerDataSets l(path);
+    l.OpenDataSets();
+    setBusyTimeout(l, kShortWaitMs);
     // Written before the file goes: in WAL mode its frames wait in the -wal file, which stays at the path.
     renameCustomer(l.TCust, "Ann", "Ann A");
     ASSERT_TRUE(l.TCust.ApplyUpdates()) << l.TCust.LastError();
@@ -202,8 +202,8 @@ TEST_P(MovedFile, ToldThenWrittenToTheFileAtThePath)
     EXPECT_TRUE(l.TStock.ApplyUpdates()) << l.TStock.LastError();
 
     Sql now(path);
-    EXPECT_EQ(now.one("SELECT group_concat(ID || ':' || CustName) FROM cust"), "1:Ann A,2:Bob B,3:Cleo");
-    EXPECT_EQ(now.one("SELECT group_concat(ID || ':' || itemNum) FROM stock"), "1:AB-10,2:CD-20,3:EF-30,4:KL-60");
+    EXPECT_EQ(now.scalar("SELECT group_concat(ID || ':' || CustName) FROM cust"), "1:Ann A,2:Bob B,3:Cleo");
+    EXPECT_EQ(now.scalar("SELECT group_concat(ID || ':' || itemNum) FROM stock"), "1:AB-10,2:CD-20,3:EF-30,4:KL-60");
     EXPECT_EQ(integrityCheck(path), "ok");
 }
 

@@ -29,8 +29,8 @@ protected:
 
 TEST_F(Hardening, EveryConnectionWaitsSecondsForALock)
 {
-    Ledger l(path);
-    l.open();
+    LedgerDataSets l(path);
+    l.OpenDataSets();
     for (TSqliteTable* t : {&l.TCust, &l.TSales, &l.TStock}) {
         // The connection's busy handler is the data set's own, so SQLite's busy_timeout pragma reads 0.
         const int ms = t->BusyTimeout();
@@ -42,8 +42,8 @@ TEST_F(Hardening, EveryConnectionWaitsSecondsForALock)
 // The other program's lock is released well inside the default wait, whenever the write begins.
 TEST_F(Hardening, ShortLockByAnotherProgramWaitsInsteadOfFailing)
 {
-    Ledger l(path);
-    l.open();
+    LedgerDataSets l(path);
+    l.OpenDataSets();
     appendSale(l.TSales, "GH-40", 7.5);
     Sql other(path);
     other.exec("BEGIN EXCLUSIVE");
@@ -54,14 +54,14 @@ TEST_F(Hardening, ShortLockByAnotherProgramWaitsInsteadOfFailing)
     const bool written = l.TSales.ApplyUpdates();
     release.join();
     EXPECT_TRUE(written) << l.TSales.LastError();
-    EXPECT_EQ(other.one("SELECT itemNum FROM sales WHERE ID = 4"), "GH-40");
+    EXPECT_EQ(other.scalar("SELECT itemNum FROM sales WHERE ID = 4"), "GH-40");
 }
 
 // A quoted name that is no column must fail on every connection, never become the text "NoSuchColumn".
 TEST_F(Hardening, QuotedNameThatIsNoColumnIsAnError)
 {
-    Ledger l(path);
-    l.open();
+    LedgerDataSets l(path);
+    l.OpenDataSets();
     for (TSqliteTable* t : {&l.TCust, &l.TSales, &l.TStock}) {
         sqlite3_stmt* stmt = nullptr;
         const int rc = sqlite3_prepare_v2(t->Handle(), "SELECT \"NoSuchColumn\" FROM cust", -1, &stmt, nullptr);
@@ -105,8 +105,8 @@ TEST_F(Hardening, ReadOnlyFileIsToldAtWriteAndKeepsTheChange)
         if (access(path.c_str(), R_OK) != 0 || access(path.c_str(), W_OK) == 0)
             _exit(77);
         try {
-            Ledger l(path);
-            l.open();
+            LedgerDataSets l(path);
+            l.OpenDataSets();
             check(l.TStock.ReadOnly(), "the read-only file was not recognised at open");
             l.TStock.First();
             l.TStock.Edit();

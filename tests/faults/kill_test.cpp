@@ -50,7 +50,7 @@ struct Writer {
             close(fds[0]);
             int rc = 3;
             try {
-                Ledger l(path);
+                LedgerDataSets l(path);
                 l.TStock.Open();
                 for (int i = 0; i < kRows; ++i)
                     appendStock(l.TStock, "Item " + std::to_string(i), i * 0.25, "K-" + std::to_string(i));
@@ -141,15 +141,15 @@ TEST_P(KilledWrite, FileHoldsWholeTransactionsOnly)
         Sql db(path);
         const long long written = db.count("stock") - kBaseRows;
         EXPECT_TRUE(written % kBatch == 0 || written == kRows) << written << " rows: a transaction was cut";
-        EXPECT_EQ(db.one("SELECT count(DISTINCT ID) || ' ' || ifnull(max(ID), 0) FROM stock WHERE ID > 3"),
+        EXPECT_EQ(db.scalar("SELECT count(DISTINCT ID) || ' ' || ifnull(max(ID), 0) FROM stock WHERE ID > 3"),
                   std::to_string(written) + " " + std::to_string(written ? kBaseRows + written : 0));
-        EXPECT_EQ(db.one("SELECT group_concat(ID || ':' || item) FROM stock WHERE ID <= 3"), "1:Widget,2:Gadget,3:Gizmo");
+        EXPECT_EQ(db.scalar("SELECT group_concat(ID || ':' || item) FROM stock WHERE ID <= 3"), "1:Widget,2:Gadget,3:Gizmo");
         if (WIFSIGNALED(status) && written < kRows)
             ++duringWrite;
         if (written > 0 && written < kRows)
             ++partial;
 
-        Ledger l(path);
+        LedgerDataSets l(path);
         l.TStock.Open();
         EXPECT_EQ(l.TStock.RecordCount(), kBaseRows + written);
         EXPECT_EQ(l.TStock.NextKey(), kBaseRows + written + 1);

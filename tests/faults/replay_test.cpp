@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ledger.h"
 #include "ledger_harness.h"
+#include "temp_ledger.h"
 
 namespace {
 

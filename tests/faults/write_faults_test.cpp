@@ -24,13 +24,13 @@ std::size_t pending(const TSqliteTable& t)
     return t.PendingDeletions() + t.PendingUpdates() + t.PendingInsertions();
 }
 
-void twoSales(Ledger& l)
+void twoSales(LedgerDataSets& l)
 {
     appendSale(l.TSales, "GH-40", 7.5);   // ID 4
     appendSale(l.TSales, "IJ-50", 8.75);  // ID 5
 }
 
-void renameStockItem(Ledger& l)
+void renameStockItem(LedgerDataSets& l)
 {
     l.TStock.First();
     l.TStock.Edit();
@@ -38,13 +38,13 @@ void renameStockItem(Ledger& l)
     l.TStock.Post();
 }
 
-void deleteSecondStock(Ledger& l)
+void deleteSecondStock(LedgerDataSets& l)
 {
     ASSERT_TRUE(l.TStock.Locate("itemNum", "CD-20", loCaseInsensitive));
     l.TStock.Delete();
 }
 
-void newStock(Ledger& l)
+void newStock(LedgerDataSets& l)
 {
     appendStock(l.TStock, "Sprocket", 4.5, "KL-60");
 }
@@ -55,91 +55,93 @@ void setMaxPages(TSqliteTable& t, const std::string& count)
               SQLITE_OK);
 }
 
-constexpr const char* kRestoreStock =
-    "CREATE TABLE stock (ID INTEGER, item VARCHAR(8192), price FLOAT, itemNum VARCHAR(8192));"
-    "INSERT INTO stock VALUES (1,'Widget',12.5,'AB-10'),(2,'Gadget',3.25,'CD-20'),(3,'Gizmo',99,'EF-30');";
+// The stock table as the schema makes it, holding the ledger's stock again: what DROP TABLE took.
+std::string restoredStock()
+{
+    return schemaOf("stock") + "INSERT INTO stock VALUES (1,'Widget',12.5,'AB-10'),(2,'Gadget',3.25,'CD-20'),(3,'Gizmo',99,'EF-30');";
+}
 
 struct WriteFaultCase {
     const char* name;
-    TSqliteTable Ledger::*table;
-    void (*change)(Ledger&);
-    void (*cause)(Ledger&, Other&);
+    TSqliteTable LedgerDataSets::*table;
+    void (*change)(LedgerDataSets&);
+    void (*cause)(LedgerDataSets&, Other&);
     const char* message;
-    void (*removeCause)(Ledger&, Other&);
+    void (*removeCause)(LedgerDataSets&, Other&);
     const char* writtenQuery;  // what the file holds once the retry has written the changes
     const char* written;
 };
 
 const WriteFaultCase kWriteFaults[] = {
-    {"ReadOnlyConnection", &Ledger::TSales, twoSales,
-     [](Ledger& l, Other&) {
+    {"ReadOnlyConnection", &LedgerDataSets::TSales, twoSales,
+     [](LedgerDataSets& l, Other&) {
          ASSERT_EQ(sqlite3_exec(l.TSales.Handle(), "PRAGMA query_only=1", nullptr, nullptr, nullptr), SQLITE_OK);
      },
      "TSales : SQLITE_READONLY - attempt to write a readonly database",
-     [](Ledger& l, Other&) {
+     [](LedgerDataSets& l, Other&) {
          ASSERT_EQ(sqlite3_exec(l.TSales.Handle(), "PRAGMA query_only=0", nullptr, nullptr, nullptr), SQLITE_OK);
      },
      "SELECT group_concat(ID || ':' || custID || ':' || itemNum) FROM sales", "1:1:AB-10,2:1:CD-20,3:2:EF-30,"
                                                                              "4:1:GH-40,5:1:IJ-50"},
-    {"ExclusiveLockByAnotherProgram", &Ledger::TSales, twoSales,
-     [](Ledger&, Other& o) { o.sql.exec("BEGIN EXCLUSIVE"); },
+    {"ExclusiveLockByAnotherProgram", &LedgerDataSets::TSales, twoSales,
+     [](LedgerDataSets&, Other& o) { o.sql.exec("BEGIN EXCLUSIVE"); },
      "TSales : SQLITE_BUSY - database is locked",
-     [](Ledger&, Other& o) { o.sql.exec("ROLLBACK"); },
+     [](LedgerDataSets&, Other& o) { o.sql.exec("ROLLBACK"); },
      "SELECT group_concat(ID) FROM sales", "1,2,3,4,5"},
     // The statements succeed; only COMMIT is refused, so the rows must not count as written.
-    {"OpenReadDuringCommit", &Ledger::TSales, twoSales,
-     [](Ledger&, Other& o) { o.reader = std::make_unique<OpenRead>(o.sql, "SELECT * FROM sales"); },
+    {"OpenReadDuringCommit", &LedgerDataSets::TSales, twoSales,
+     [](LedgerDataSets&, Other& o) { o.reader = std::make_unique<OpenRead>(o.sql, "SELECT * FROM sales"); },
      "TSales : SQLITE_BUSY - database is locked",
-     [](Ledger&, Other& o) { o.reader.reset(); },
+     [](LedgerDataSets&, Other& o) { o.reader.reset(); },
      "SELECT group_concat(ID) FROM sales", "1,2,3,4,5"},
-    {"DiskFull", &Ledger::TSales,
-     [](Ledger& l) {
+    {"DiskFull", &LedgerDataSets::TSales,
+     [](LedgerDataSets& l) {
          for (int i = 0; i < 40; ++i)
              appendSale(l.TSales, "LONG-" + std::to_string(i) + std::string(3000, 'x'), i);
      },
-     [](Ledger& l, Other& o) { setMaxPages(l.TSales, std::to_string(std::stoi(o.sql.one("PRAGMA page_count")) + 1)); },
+     [](LedgerDataSets& l, Other& o) { setMaxPages(l.TSales, std::to_string(std::stoi(o.sql.scalar("PRAGMA page_count").value_or("0")) + 1)); },
      "TSales : SQLITE_FULL - database or disk is full",
-     [](Ledger& l, Other&) { setMaxPages(l.TSales, "1073741823"); },
+     [](LedgerDataSets& l, Other&) { setMaxPages(l.TSales, "1073741823"); },
      "SELECT count(*) || ' ' || min(ID) || '-' || max(ID) FROM sales WHERE itemNum LIKE 'LONG-%'", "40 4-43"},
-    {"TriggerRefusesOneKey", &Ledger::TSales, twoSales,
-     [](Ledger&, Other& o) {
+    {"TriggerRefusesOneKey", &LedgerDataSets::TSales, twoSales,
+     [](LedgerDataSets&, Other& o) {
          o.sql.exec("CREATE TRIGGER refuse5 BEFORE INSERT ON sales WHEN NEW.ID = 5"
                     " BEGIN SELECT RAISE(ABORT, 'sale 5 refused'); END");
      },
      "TSales : SQLITE_CONSTRAINT - sale 5 refused",
-     [](Ledger&, Other& o) { o.sql.exec("DROP TRIGGER refuse5"); },
+     [](LedgerDataSets&, Other& o) { o.sql.exec("DROP TRIGGER refuse5"); },
      "SELECT group_concat(ID) FROM sales", "1,2,3,4,5"},
     // Another program took the next key after the sales were loaded.
-    {"UniqueKeyTakenByAnotherProgram", &Ledger::TSales, twoSales,
-     [](Ledger&, Other& o) {
+    {"UniqueKeyTakenByAnotherProgram", &LedgerDataSets::TSales, twoSales,
+     [](LedgerDataSets&, Other& o) {
          o.sql.exec("CREATE UNIQUE INDEX sales_id ON sales(ID);"
                     "INSERT INTO sales VALUES ('ZZ-99',5,2,40100,NULL,'Other program',1)");
      },
      "TSales : SQLITE_CONSTRAINT - UNIQUE constraint failed: sales.ID",
-     [](Ledger&, Other& o) { o.sql.exec("DELETE FROM sales WHERE itemNum='ZZ-99'"); },
+     [](LedgerDataSets&, Other& o) { o.sql.exec("DELETE FROM sales WHERE itemNum='ZZ-99'"); },
      "SELECT group_concat(ID || ':' || itemNum) FROM sales", "1:AB-10,2:CD-20,3:EF-30,4:GH-40,5:IJ-50"},
-    {"TableDropped", &Ledger::TStock, renameStockItem,
-     [](Ledger&, Other& o) { o.sql.exec("DROP TABLE stock"); },
+    {"TableDropped", &LedgerDataSets::TStock, renameStockItem,
+     [](LedgerDataSets&, Other& o) { o.sql.exec("DROP TABLE stock"); },
      "TStock : SQLITE_ERROR - no such table: stock",
-     [](Ledger&, Other& o) { o.sql.exec(kRestoreStock); },
+     [](LedgerDataSets&, Other& o) { o.sql.exec(restoredStock()); },
      "SELECT group_concat(ID || ':' || item) FROM stock", "1:Widget v2,2:Gadget,3:Gizmo"},
-    {"TableRenamed", &Ledger::TStock, newStock,
-     [](Ledger&, Other& o) { o.sql.exec("ALTER TABLE stock RENAME TO stock_old"); },
+    {"TableRenamed", &LedgerDataSets::TStock, newStock,
+     [](LedgerDataSets&, Other& o) { o.sql.exec("ALTER TABLE stock RENAME TO stock_old"); },
      "TStock : SQLITE_ERROR - no such table: stock",
-     [](Ledger&, Other& o) { o.sql.exec("ALTER TABLE stock_old RENAME TO stock"); },
+     [](LedgerDataSets&, Other& o) { o.sql.exec("ALTER TABLE stock_old RENAME TO stock"); },
      "SELECT group_concat(ID || ':' || item || ':' || itemNum) FROM stock",
      "1:Widget:AB-10,2:Gadget:CD-20,3:Gizmo:EF-30,4:Sprocket:KL-60"},
-    {"ColumnRenamed", &Ledger::TStock, renameStockItem,
-     [](Ledger&, Other& o) { o.sql.exec("ALTER TABLE stock RENAME COLUMN item TO descr"); },
+    {"ColumnRenamed", &LedgerDataSets::TStock, renameStockItem,
+     [](LedgerDataSets&, Other& o) { o.sql.exec("ALTER TABLE stock RENAME COLUMN item TO descr"); },
      "TStock : SQLITE_ERROR - no such column: item",
-     [](Ledger&, Other& o) { o.sql.exec("ALTER TABLE stock RENAME COLUMN descr TO item"); },
+     [](LedgerDataSets&, Other& o) { o.sql.exec("ALTER TABLE stock RENAME COLUMN descr TO item"); },
      "SELECT group_concat(ID || ':' || item) FROM stock", "1:Widget v2,2:Gadget,3:Gizmo"},
     // With double-quoted literals on, "ID" would become a text, the deletion would match no row and
     // report success while the row stayed in the file.
-    {"KeyColumnRenamed", &Ledger::TStock, deleteSecondStock,
-     [](Ledger&, Other& o) { o.sql.exec("ALTER TABLE stock RENAME COLUMN ID TO StockKey"); },
+    {"KeyColumnRenamed", &LedgerDataSets::TStock, deleteSecondStock,
+     [](LedgerDataSets&, Other& o) { o.sql.exec("ALTER TABLE stock RENAME COLUMN ID TO StockKey"); },
      "TStock : SQLITE_ERROR - no such column: ID",
-     [](Ledger&, Other& o) { o.sql.exec("ALTER TABLE stock RENAME COLUMN StockKey TO ID"); },
+     [](LedgerDataSets&, Other& o) { o.sql.exec("ALTER TABLE stock RENAME COLUMN StockKey TO ID"); },
      "SELECT group_concat(ID) FROM stock", "1,3"},
 };
 
@@ -148,15 +150,15 @@ class WriteFault : public LedgerTest, public ::testing::WithParamInterface<Write
 TEST_P(WriteFault, ToldKeptPendingAndWrittenOnRetry)
 {
     const WriteFaultCase& c = GetParam();
-    TSqliteTable& t = (*ledger).*c.table;
+    TSqliteTable& t = (*dataSets).*c.table;
     const std::string before = dumpLedger(path);
     Other other(path);
     sqlite3_busy_timeout(other.sql.handle(), kShortWaitMs);
 
-    c.change(*ledger);
+    c.change(*dataSets);
     const std::size_t changes = pending(t);
     ASSERT_GT(changes, 0u);
-    c.cause(*ledger, other);
+    c.cause(*dataSets, other);
     if (HasFatalFailure())
         return;
 
@@ -165,14 +167,14 @@ TEST_P(WriteFault, ToldKeptPendingAndWrittenOnRetry)
     EXPECT_EQ(pending(t), changes) << "changes that were not written left the pending lists";
     EXPECT_NE(sqlite3_get_autocommit(t.Handle()), 0) << "the failed transaction was left open";
 
-    c.removeCause(*ledger, other);
+    c.removeCause(*dataSets, other);
     EXPECT_EQ(dumpLedger(path), before) << "the failed write changed the file";
     EXPECT_EQ(integrityCheck(path), "ok");
 
     EXPECT_TRUE(t.ApplyUpdates()) << t.LastError();
     EXPECT_EQ(t.LastError(), "");
     EXPECT_EQ(pending(t), 0u);
-    EXPECT_EQ(other.sql.one(c.writtenQuery), c.written);
+    EXPECT_EQ(other.sql.scalar(c.writtenQuery), c.written);
     EXPECT_EQ(integrityCheck(path), "ok");
 }
 
@@ -185,8 +187,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, WriteFault, ::testing::ValuesIn(kWriteFaults),
 struct RowFaultCase {
     const char* name;
     const char* before;  // SQL another program runs before the data sets open ("" for none)
-    void (*change)(Ledger&);
-    const char* cause;   // SQL another program runs after the change ("" for none)
+    void (*change)(LedgerDataSets&);
+    std::string cause;   // SQL another program runs after the change ("" for none)
     const char* message;
     int code;            // LastErrorCode()
     std::size_t deletions, updates, insertions;  // what stays pending
@@ -194,7 +196,7 @@ struct RowFaultCase {
     const char* written;  // the stock table, ID:item in ID order, once the retry has written
 };
 
-void renameGadget(Ledger& l)
+void renameGadget(LedgerDataSets& l)
 {
     ASSERT_TRUE(l.TStock.Locate("itemNum", "CD-20", 0));
     l.TStock.Edit();
@@ -202,13 +204,13 @@ void renameGadget(Ledger& l)
     l.TStock.Post();
 }
 
-void deleteGadget(Ledger& l)
+void deleteGadget(LedgerDataSets& l)
 {
     ASSERT_TRUE(l.TStock.Locate("itemNum", "CD-20", 0));
     l.TStock.Delete();
 }
 
-void deleteWidgetRenameGadget(Ledger& l)
+void deleteWidgetRenameGadget(LedgerDataSets& l)
 {
     l.TStock.First();
     l.TStock.Delete();
@@ -229,7 +231,7 @@ const RowFaultCase kRowFaults[] = {
      "TStock : the row with ID 2 is no longer in the file; nothing was written", SQLITE_NOTFOUND, 0, 1, 0, kGadgetBack,
      "1:Widget,2:Gadget v2,3:Gizmo"},
     {"TableDroppedAndRecreatedEmpty", "", renameGadget,
-     "DROP TABLE stock; CREATE TABLE stock (ID INTEGER, item VARCHAR(8192), price FLOAT, itemNum VARCHAR(8192))",
+     "DROP TABLE stock;" + schemaOf("stock"),
      "TStock : the row with ID 2 is no longer in the file; nothing was written", SQLITE_NOTFOUND, 0, 1, 0, kGadgetBack,
      "2:Gadget v2"},
     // The deletion before it in the same transaction is rolled back with it.
@@ -252,14 +254,14 @@ TEST_P(RowFault, RefusedKeptPendingAndWrittenOnceOnRetry)
 {
     const RowFaultCase& c = GetParam();
     makeLedger(path, std::string(kLedgerRows) + c.before);
-    Ledger l(path);
-    l.open();
-    l.setBusyTimeout(kShortWaitMs);
+    LedgerDataSets l(path);
+    l.OpenDataSets();
+    setBusyTimeout(l, kShortWaitMs);
     Sql other(path);
     c.change(l);
     if (HasFatalFailure())
         return;
-    if (*c.cause)
+    if (!c.cause.empty())
         other.exec(c.cause);
     const std::string bytes = fileBytes(path);
     TSqliteTable& t = l.TStock;
@@ -283,9 +285,9 @@ TEST_P(RowFault, RefusedKeptPendingAndWrittenOnceOnRetry)
     EXPECT_EQ(pending(t), 0u);
     EXPECT_EQ(sqlite3_total_changes(t.Handle()) - changedBefore, int(c.deletions + c.updates + c.insertions))
         << "each pending change reaches exactly one row, once";
-    EXPECT_EQ(other.one("SELECT group_concat(ID || ':' || item) FROM (SELECT * FROM stock ORDER BY ID)"), c.written);
+    EXPECT_EQ(other.scalar("SELECT group_concat(ID || ':' || item) FROM (SELECT * FROM stock ORDER BY ID)"), c.written);
     EXPECT_TRUE(t.ApplyUpdates());
-    EXPECT_EQ(other.one("SELECT group_concat(ID || ':' || item) FROM (SELECT * FROM stock ORDER BY ID)"), c.written);
+    EXPECT_EQ(other.scalar("SELECT group_concat(ID || ':' || item) FROM (SELECT * FROM stock ORDER BY ID)"), c.written);
     EXPECT_EQ(integrityCheck(path), "ok");
 }
 
@@ -296,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, RowFault, ::testing::ValuesIn(kRowFaults),
 // changes. Used to be reported as written (an update of no row), or, for a deletion, to leave the row.
 struct NullKeyCase {
     const char* name;
-    TSqliteTable Ledger::*table;
+    TSqliteTable LedgerDataSets::*table;
     const char* rows;    // the row without a key, by another program
     const char* itemNum;
     void (*action)(TSqliteTable&);
@@ -316,13 +318,13 @@ void editItem(TSqliteTable& t)
 void deleteRow(TSqliteTable& t) { t.Delete(); }
 
 const NullKeyCase kNullKeys[] = {
-    {"StockEdited", &Ledger::TStock, "INSERT INTO stock VALUES (NULL,'Nameless',5,'NN-1')", "NN-1", editItem,
+    {"StockEdited", &LedgerDataSets::TStock, "INSERT INTO stock VALUES (NULL,'Nameless',5,'NN-1')", "NN-1", editItem,
      "TStock : this row has no ID, so it cannot be changed or deleted", "UPDATE stock SET ID = 4 WHERE ID IS NULL",
      "SELECT group_concat(ID || ':' || item) FROM stock WHERE itemNum = 'NN-1'", "4:renamed"},
-    {"StockDeleted", &Ledger::TStock, "INSERT INTO stock VALUES (NULL,'Nameless',5,'NN-1')", "NN-1", deleteRow,
+    {"StockDeleted", &LedgerDataSets::TStock, "INSERT INTO stock VALUES (NULL,'Nameless',5,'NN-1')", "NN-1", deleteRow,
      "TStock : this row has no ID, so it cannot be changed or deleted", "UPDATE stock SET ID = 4 WHERE ID IS NULL",
      "SELECT count(*) FROM stock WHERE itemNum = 'NN-1'", "0"},
-    {"SaleDeleted", &Ledger::TSales, "INSERT INTO sales VALUES ('NN-1',NULL,1,40066,NULL,'Nameless',5)", "NN-1",
+    {"SaleDeleted", &LedgerDataSets::TSales, "INSERT INTO sales VALUES ('NN-1',NULL,1,40066,NULL,'Nameless',5)", "NN-1",
      deleteRow, "TSales : this row has no ID, so it cannot be changed or deleted",
      "UPDATE sales SET ID = 4 WHERE ID IS NULL", "SELECT count(*) FROM sales WHERE itemNum = 'NN-1'", "0"},
 };
@@ -339,8 +341,8 @@ TEST_P(NullKey, RefusedBeforeAnythingChanges)
     makeLedger(path, std::string(kLedgerRows) + c.rows);
     const std::string bytes = fileBytes(path);
     {
-        Ledger l(path);
-        l.open();
+        LedgerDataSets l(path);
+        l.OpenDataSets();
         TSqliteTable& t = l.*c.table;
         ASSERT_TRUE(t.Locate("itemNum", c.itemNum, 0));
         const int rows = t.RecordCount();
@@ -362,8 +364,8 @@ TEST_P(NullKey, RefusedBeforeAnythingChanges)
 
     Sql(path).exec(c.giveKey);
     {
-        Ledger l(path);
-        l.open();
+        LedgerDataSets l(path);
+        l.OpenDataSets();
         TSqliteTable& t = l.*c.table;
         ASSERT_TRUE(t.Locate("itemNum", c.itemNum, 0));
         c.action(t);
@@ -371,7 +373,7 @@ TEST_P(NullKey, RefusedBeforeAnythingChanges)
         EXPECT_TRUE(t.ApplyUpdates()) << t.LastError();
         EXPECT_EQ(sqlite3_total_changes(t.Handle()) - changedBefore, 1);
     }
-    EXPECT_EQ(Sql(path).one(c.written), c.result);
+    EXPECT_EQ(Sql(path).scalar(c.written), c.result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, NullKey, ::testing::ValuesIn(kNullKeys),
@@ -386,21 +388,21 @@ TEST_F(BatchFault, SecondBatchRefusedKeepsFirstWrittenAndRestPending)
     other.exec("CREATE TRIGGER refuse BEFORE INSERT ON sales WHEN NEW.ID = 430"
                " BEGIN SELECT RAISE(ABORT, 'sale 430 refused'); END");
     for (int i = 0; i < 450; ++i)
-        appendSale(ledger->TSales, "N-" + std::to_string(i), i);
+        appendSale(dataSets->TSales, "N-" + std::to_string(i), i);
 
-    EXPECT_FALSE(ledger->TSales.ApplyUpdates());
-    EXPECT_EQ(ledger->TSales.LastError(), "TSales : SQLITE_CONSTRAINT - sale 430 refused");
-    EXPECT_EQ(other.one("SELECT count(*) || ' ' || min(ID) || '-' || max(ID) FROM sales WHERE itemNum LIKE 'N-%'"),
+    EXPECT_FALSE(dataSets->TSales.ApplyUpdates());
+    EXPECT_EQ(dataSets->TSales.LastError(), "TSales : SQLITE_CONSTRAINT - sale 430 refused");
+    EXPECT_EQ(other.scalar("SELECT count(*) || ' ' || min(ID) || '-' || max(ID) FROM sales WHERE itemNum LIKE 'N-%'"),
               "400 4-403");
-    EXPECT_EQ(ledger->TSales.PendingInsertions(), 50u);
+    EXPECT_EQ(dataSets->TSales.PendingInsertions(), 50u);
     EXPECT_EQ(integrityCheck(path), "ok");
 
     other.exec("DROP TRIGGER refuse");
-    EXPECT_TRUE(ledger->TSales.ApplyUpdates()) << ledger->TSales.LastError();
-    EXPECT_EQ(other.one("SELECT count(*) || ' ' || min(ID) || '-' || max(ID) || ' ' || count(DISTINCT ID)"
+    EXPECT_TRUE(dataSets->TSales.ApplyUpdates()) << dataSets->TSales.LastError();
+    EXPECT_EQ(other.scalar("SELECT count(*) || ' ' || min(ID) || '-' || max(ID) || ' ' || count(DISTINCT ID)"
                         " FROM sales WHERE itemNum LIKE 'N-%'"),
               "450 4-453 450");
-    EXPECT_FALSE(ledger->TSales.HasPendingChanges());
+    EXPECT_FALSE(dataSets->TSales.HasPendingChanges());
 }
 
 // A reload of the sales for another customer first writes the pending ones; when that write fails the
@@ -409,22 +411,22 @@ TEST_F(BatchFault, ReloadWhoseWriteFailsRaisesAndKeepsChanges)
 {
     Sql other(path);
     sqlite3_busy_timeout(other.handle(), kShortWaitMs);
-    appendSale(ledger->TSales, "GH-40", 7.5);
+    appendSale(dataSets->TSales, "GH-40", 7.5);
     other.exec("BEGIN EXCLUSIVE");
 
     try {
-        ledger->TCust.Next();
+        dataSets->TCust.Next();
         ADD_FAILURE() << "moving to the next customer hid the failed write";
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(std::string(e.what()), "TSales : SQLITE_BUSY - database is locked");
     }
     other.exec("ROLLBACK");
-    EXPECT_EQ(ledger->TCust.FieldByName("CustName")->AsString(), "Bob");
-    EXPECT_EQ(ledger->TSales.PendingInsertions(), 1u);
+    EXPECT_EQ(dataSets->TCust.FieldByName("CustName")->AsString(), "Bob");
+    EXPECT_EQ(dataSets->TSales.PendingInsertions(), 1u);
     EXPECT_EQ(other.count("sales"), 3);
 
-    EXPECT_TRUE(ledger->TSales.ApplyUpdates()) << ledger->TSales.LastError();
-    EXPECT_EQ(other.one("SELECT custID || ':' || itemNum FROM sales WHERE ID = 4"), "1:GH-40");
+    EXPECT_TRUE(dataSets->TSales.ApplyUpdates()) << dataSets->TSales.LastError();
+    EXPECT_EQ(other.scalar("SELECT custID || ':' || itemNum FROM sales WHERE ID = 4"), "1:GH-40");
 }
 
 } // namespace

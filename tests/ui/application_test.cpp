@@ -84,27 +84,30 @@ TEST_F(ApplicationTest, IconBecomesEveryWindowsIcon)
 
 TEST_F(ApplicationTest, ErrorBoxShowsUnderTheTitleAndOkGoesOn)
 {
-    auto answer = AnswerNextBox(QMessageBox::Ok);
+    ModalAnswers answers;
+    answers.thenPress(QMessageBox::Ok);
     TApplication::Instance()->ShowException(QStringLiteral("Boom"));
-    ASSERT_TRUE(answer->shown);
-    EXPECT_EQ(answer->title, QStringLiteral("Orvane test"));
-    EXPECT_EQ(answer->text, TApplication::ErrorBoxText(QStringLiteral("Boom")));
+    ASSERT_TRUE(answers.scriptDone());
+    EXPECT_EQ(answers.seen().back().title, QStringLiteral("Orvane test"));
+    EXPECT_EQ(answers.seen().back().text, TApplication::ErrorBoxText(QStringLiteral("Boom")));
     EXPECT_EQ(kills, 0);
 }
 
 TEST_F(ApplicationTest, CancelKillsAtOnce)
 {
-    auto answer = AnswerNextBox(QMessageBox::Cancel);
+    ModalAnswers answers;
+    answers.thenPress(QMessageBox::Cancel);
     TApplication::Instance()->ShowException(QStringLiteral("Boom"));
-    ASSERT_TRUE(answer->shown);
+    ASSERT_TRUE(answers.scriptDone());
     EXPECT_EQ(kills, 1);
 }
 
 TEST_F(ApplicationTest, ClosingTheBoxWithoutChoosingGoesOn)
 {
-    auto answer = AnswerNextBox(QMessageBox::NoButton);
+    ModalAnswers answers;
+    answers.thenPress(QMessageBox::NoButton);
     TApplication::Instance()->ShowException(QStringLiteral("Boom"));
-    ASSERT_TRUE(answer->shown);
+    ASSERT_TRUE(answers.scriptDone());
     EXPECT_EQ(kills, 0);
 }
 
@@ -128,30 +131,33 @@ TEST_F(ApplicationTest, ExceptionsEscapingAHandlerReachTheErrorBox)
         SCOPED_TRACE(c.name);
         Thrower receiver;
         receiver.raise = c.raise;
-        auto answer = AnswerNextBox(QMessageBox::Ok);
+        ModalAnswers answers;
+        answers.thenPress(QMessageBox::Ok);
         QEvent event(QEvent::User);
         EXPECT_FALSE(QCoreApplication::sendEvent(&receiver, &event));
-        ASSERT_TRUE(answer->shown);
-        EXPECT_TRUE(answer->text.startsWith(QString::fromUtf8(c.shownText) + QStringLiteral("\n\n"))) << answer->text.toStdString();
+        ASSERT_TRUE(answers.scriptDone());
+        EXPECT_TRUE(answers.seen().back().text.startsWith(QString::fromUtf8(c.shownText) + QStringLiteral("\n\n"))) << answers.seen().back().text.toStdString();
     }
     EXPECT_EQ(kills, 0);
 }
 
 TEST_F(ApplicationTest, HandleExceptionReportsCaughtErrorsAndIgnoresNone)
 {
-    auto answer = AnswerNextBox(QMessageBox::Ok);
+    ModalAnswers answers;
+    answers.thenPress(QMessageBox::Ok);
     TApplication::Instance()->HandleException(std::make_exception_ptr(EDatabaseError("TCust : failed")));
-    ASSERT_TRUE(answer->shown);
-    EXPECT_EQ(answer->text, TApplication::ErrorBoxText(QStringLiteral("TCust : failed")));
+    ASSERT_TRUE(answers.scriptDone());
+    EXPECT_EQ(answers.seen().back().text, TApplication::ErrorBoxText(QStringLiteral("TCust : failed")));
     TApplication::Instance()->HandleException(nullptr);   // nothing to show, nothing shown
 }
 
 TEST_F(ApplicationTest, GuardedRunsAndReports)
 {
     EXPECT_TRUE(Guarded([] {}));
-    auto answer = AnswerNextBox(QMessageBox::Ok);
+    ModalAnswers answers;
+    answers.thenPress(QMessageBox::Ok);
     EXPECT_FALSE(Guarded([] { throw EDatabaseError("nope"); }));
-    EXPECT_TRUE(answer->shown);
+    EXPECT_TRUE(answers.scriptDone());
 }
 
 } // namespace

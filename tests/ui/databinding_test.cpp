@@ -17,8 +17,8 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        RegisterDataSource(QStringLiteral("fMain.dsStock"), &ledger->dsStock);
-        RegisterDataSource(QStringLiteral("fMain.dsSales"), &ledger->dsSales);
+        RegisterDataSource(QStringLiteral("fMain.dsStock"), &dataSets->dsStock);
+        RegisterDataSource(QStringLiteral("fMain.dsSales"), &dataSets->dsSales);
     }
     void TearDown() override
     {
@@ -36,9 +36,9 @@ TEST_F(DataBindingTest, NamesResolveAgainstTheOwnerFormUnlessDotted)
         TDataSource* expected;
     };
     const Case cases[] = {
-        {"dsStock", "fMain", &ledger->dsStock},
-        {"fMain.dsStock", "searchDlg", &ledger->dsStock},
-        {"fMain.dsSales", "", &ledger->dsSales},
+        {"dsStock", "fMain", &dataSets->dsStock},
+        {"fMain.dsStock", "searchDlg", &dataSets->dsStock},
+        {"fMain.dsSales", "", &dataSets->dsSales},
         {"dsStock", "searchDlg", nullptr},
         {"fMain.dsCust", "fMain", nullptr},
     };
@@ -62,9 +62,9 @@ TEST_F(DataBindingTest, BindsEveryDataAwareControlThatNamesASource)
     navigator->setProperty("dataSource", QStringLiteral("fMain.dsSales"));
     auto* unbound = new TDBEdit(&form);
     BindDataControls(&form);
-    EXPECT_EQ(edit->DataSource(), &ledger->dsStock);
-    EXPECT_EQ(grid->DataSource(), &ledger->dsStock);
-    EXPECT_EQ(navigator->DataSource(), &ledger->dsSales);
+    EXPECT_EQ(edit->DataSource(), &dataSets->dsStock);
+    EXPECT_EQ(grid->DataSource(), &dataSets->dsStock);
+    EXPECT_EQ(navigator->DataSource(), &dataSets->dsSales);
     EXPECT_EQ(unbound->DataSource(), nullptr);
 
     QWidget main;
@@ -72,7 +72,7 @@ TEST_F(DataBindingTest, BindsEveryDataAwareControlThatNamesASource)
     auto* bare = new TDBEdit(&main);
     bare->setProperty("dataSource", QStringLiteral("dsSales"));
     BindDataControls(&main);
-    EXPECT_EQ(bare->DataSource(), &ledger->dsSales);
+    EXPECT_EQ(bare->DataSource(), &dataSets->dsSales);
 }
 
 TEST_F(DataBindingTest, AnUnknownSourceStopsTheForm)

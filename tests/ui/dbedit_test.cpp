@@ -32,7 +32,7 @@ protected:
     {
         auto* edit = new TDBEdit(&form);
         edit->SetDataField(QString::fromLatin1(field));
-        edit->SetDataSource(source ? source : &ledger->dsStock);
+        edit->SetDataSource(source ? source : &dataSets->dsStock);
         layout->addWidget(edit);
         edit->show();
         return edit;
@@ -47,7 +47,7 @@ protected:
             other->setFocus();
     }
 
-    TDataSet& stock() { return ledger->TStock; }
+    TDataSet& stock() { return dataSets->TStock; }
 
     QWidget form;
     TDBEdit* itemNum = nullptr;
@@ -99,7 +99,7 @@ TEST_F(DBEditTest, PostHandsOverTextStillBeingTyped)
     stock().Post();
     EXPECT_EQ(stock().State(), TDataSetState::dsBrowse);
     EXPECT_DOUBLE_EQ(stock().FieldByName("price")->AsFloat(), 4.75);
-    ASSERT_TRUE(ledger->TStock.ApplyUpdates());
+    ASSERT_TRUE(dataSets->TStock.ApplyUpdates());
     EXPECT_EQ(scalar("SELECT price FROM stock WHERE ID = 1"), "4.75");
 }
 
@@ -179,7 +179,7 @@ TEST_F(DBEditTest, TypingIntoAnEmptyDataSetAppendsARow)
 TEST_F(DBEditTest, WithoutAutoEditKeysAreDropped)
 {
     open();
-    ledger->dsStock.SetAutoEdit(false);
+    dataSets->dsStock.SetAutoEdit(false);
     typeInto(itemNum, QStringLiteral("abc"));
     EXPECT_EQ(stock().State(), TDataSetState::dsBrowse);
     EXPECT_EQ(itemNum->text(), QStringLiteral("W-1"));
@@ -205,18 +205,19 @@ TEST_F(DBEditTest, TextTheFieldRefusesIsReportedAndKept)
 {
     open();
     auto* layout = static_cast<QVBoxLayout*>(form.layout());
-    TDBEdit* date = bound(layout, "saleDate", &ledger->dsSales);
+    TDBEdit* date = bound(layout, "saleDate", &dataSets->dsSales);
     EXPECT_EQ(date->text(), QStringLiteral("9/10/09"));
     date->setFocus();
     date->selectAll();
-    auto answer = AnswerNextBox(QMessageBox::Ok);
+    ModalAnswers answers;
+    answers.thenPress(QMessageBox::Ok);
     QTest::keyClicks(date, QStringLiteral("32/13/2009"));
     other->setFocus();
-    ASSERT_TRUE(answer->shown);
-    EXPECT_TRUE(answer->text.contains(QStringLiteral("32/13/2009"))) << answer->text.toStdString();
+    ASSERT_TRUE(answers.scriptDone());
+    EXPECT_TRUE(answers.seen().back().text.contains(QStringLiteral("32/13/2009"))) << answers.seen().back().text.toStdString();
     EXPECT_EQ(date->text(), QStringLiteral("32/13/2009"));
     EXPECT_TRUE(date->Modified());
-    EXPECT_EQ(ledger->TSales.FieldByName("saleDate")->AsString(), "40066");
+    EXPECT_EQ(dataSets->TSales.FieldByName("saleDate")->AsString(), "40066");
     form.activateWindow();   // the box took the window's activation with it
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     date->setFocus();
@@ -224,7 +225,7 @@ TEST_F(DBEditTest, TextTheFieldRefusesIsReportedAndKept)
     QTest::keyClicks(date, QStringLiteral("9/11/2009"));
     other->setFocus();
 
-    EXPECT_EQ(ledger->TSales.FieldByName("saleDate")->AsString(), "40067");
+    EXPECT_EQ(dataSets->TSales.FieldByName("saleDate")->AsString(), "40067");
 }
 
 // A row whose key is NULL cannot be found in the file: typing into it shows why in the error box, and the
@@ -236,15 +237,16 @@ TEST_F(DBEditTest, RowWithoutAKeyIsNotChanged)
     stock().Last();
     ASSERT_EQ(itemNum->text(), QStringLiteral("N-0"));
     itemNum->setFocus();
-    auto answer = AnswerNextBox(QMessageBox::Ok);
+    ModalAnswers answers;
+    answers.thenPress(QMessageBox::Ok);
     QTest::keyClicks(itemNum, QStringLiteral("X"));
-    ASSERT_TRUE(answer->shown);
-    EXPECT_TRUE(answer->text.contains(QStringLiteral("TStock : this row has no ID, so it cannot be changed or deleted.")))
-        << answer->text.toStdString();
+    ASSERT_TRUE(answers.scriptDone());
+    EXPECT_TRUE(answers.seen().back().text.contains(QStringLiteral("TStock : this row has no ID, so it cannot be changed or deleted.")))
+        << answers.seen().back().text.toStdString();
     EXPECT_EQ(stock().State(), TDataSetState::dsBrowse);
     EXPECT_EQ(itemNum->text(), QStringLiteral("N-0"));
     EXPECT_FALSE(itemNum->Modified());
-    EXPECT_FALSE(ledger->TStock.HasPendingChanges());
+    EXPECT_FALSE(dataSets->TStock.HasPendingChanges());
 }
 
 TEST_F(DBEditTest, ClosedDataSetLeavesTheEditEmptyAndDisabled)

@@ -40,7 +40,7 @@ protected:
         auto* layout = new QVBoxLayout(&form);
         grid = new TDBGrid(&form);
         grid->SetColumns(kSalesColumns);
-        grid->SetDataSource(&ledger->dsSales);
+        grid->SetDataSource(&dataSets->dsSales);
         other = new QLineEdit(&form);
         layout->addWidget(grid);
         layout->addWidget(other);
@@ -69,7 +69,7 @@ protected:
         ProcessEvents();
     }
 
-    TDataSet& sales() { return ledger->TSales; }
+    TDataSet& sales() { return dataSets->TSales; }
 
     // Clicks the item-number cell of the first row, then the button its editor shows, which runs `handler`.
     void clickEllipsis(std::function<void()> handler)
@@ -176,9 +176,9 @@ TEST_F(DBGridTest, MovingToAnotherRowPostsTheChangedRow)
     QTest::keyClick(grid, Qt::Key_Down);
     EXPECT_EQ(sales().State(), TDataSetState::dsBrowse);
     EXPECT_EQ(sales().CurrentRow(), 1);
-    EXPECT_EQ(ledger->TSales.PendingUpdates(), 1u);
+    EXPECT_EQ(dataSets->TSales.PendingUpdates(), 1u);
     EXPECT_EQ(shown(0, 2), QStringLiteral("$4.50"));
-    ASSERT_TRUE(ledger->TSales.ApplyUpdates());
+    ASSERT_TRUE(dataSets->TSales.ApplyUpdates());
     EXPECT_EQ(scalar("SELECT price FROM sales WHERE ID = 1"), "4.5");
 }
 
@@ -197,17 +197,18 @@ TEST_F(DBGridTest, TextTheFieldRefusesIsReportedAndStaysInTheCell)
 {
     open();
     focusCell(0, 3);
-    auto answer = AnswerNextBox(QMessageBox::Ok);
+    ModalAnswers answers;
+    answers.thenPress(QMessageBox::Ok);
     typeIntoCell(QStringLiteral("32/13/2009"));
-    ASSERT_TRUE(answer->shown);
-    EXPECT_TRUE(answer->text.contains(QStringLiteral("32/13/2009"))) << answer->text.toStdString();
+    ASSERT_TRUE(answers.scriptDone());
+    EXPECT_TRUE(answers.seen().back().text.contains(QStringLiteral("32/13/2009"))) << answers.seen().back().text.toStdString();
     ASSERT_NE(grid->CellEditor(), nullptr);
     EXPECT_EQ(grid->CellEditor()->text(), QStringLiteral("32/13/2009"));
     EXPECT_EQ(sales().FieldByName("saleDate")->AsString(), "40066");
     // Nor can the row be left with it: the move is refused and reported.
-    answer = AnswerNextBox(QMessageBox::Ok);
+    answers.thenPress(QMessageBox::Ok);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell(2, 1)).center());
-    ASSERT_TRUE(answer->shown);
+    ASSERT_TRUE(answers.scriptDone());
     EXPECT_EQ(sales().CurrentRow(), 0);
     EXPECT_EQ(grid->currentIndex().row(), 0);
 }
@@ -276,15 +277,16 @@ TEST_F(DBGridTest, CtrlDeleteAsksAndCancelKeepsTheRow)
 {
     open();
     focusCell(1, 1);
-    auto answer = AnswerNextBox(QMessageBox::Cancel);
+    ModalAnswers answers;
+    answers.thenPress(QMessageBox::Cancel);
     QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
-    ASSERT_TRUE(answer->shown);
-    EXPECT_EQ(answer->text, QStringLiteral("Delete record?"));
+    ASSERT_TRUE(answers.scriptDone());
+    EXPECT_EQ(answers.seen().back().text, QStringLiteral("Delete record?"));
     EXPECT_EQ(sales().RecordCount(), 3);
 
-    answer = AnswerNextBox(QMessageBox::Ok);
+    answers.thenPress(QMessageBox::Ok);
     QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
-    ASSERT_TRUE(answer->shown);
+    ASSERT_TRUE(answers.scriptDone());
     EXPECT_EQ(sales().RecordCount(), 2);
     EXPECT_EQ(grid->model()->rowCount(), 2);
     EXPECT_EQ(shown(1, 1), QStringLiteral("Gizmo"));

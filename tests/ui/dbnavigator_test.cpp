@@ -25,11 +25,11 @@ protected:
              "INSERT INTO stock VALUES (3, 'Gizmo', 8, 'Z-3');");
         navigator = new TDBNavigator(&form);
         navigator->setGeometry(10, 10, 241, 25);
-        navigator->SetDataSource(&ledger->dsStock);
+        navigator->SetDataSource(&dataSets->dsStock);
         edit = new TDBEdit(&form);
         edit->setGeometry(10, 50, 181, 23);
         edit->SetDataField(QStringLiteral("item"));
-        edit->SetDataSource(&ledger->dsStock);
+        edit->SetDataSource(&dataSets->dsStock);
         form.resize(300, 100);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -46,7 +46,7 @@ protected:
         return flags;
     }
 
-    TDataSet& stock() { return ledger->TStock; }
+    TDataSet& stock() { return dataSets->TStock; }
 
     QWidget form;
     TDBNavigator* navigator = nullptr;
@@ -172,15 +172,16 @@ TEST_F(DBNavigatorTest, RefreshEndsTheEditAndRedisplays)
 TEST_F(DBNavigatorTest, DeleteAsksAndCancelKeepsTheRow)
 {
     open();
-    auto answer = AnswerNextBox(QMessageBox::Cancel);
+    ModalAnswers answers;
+    answers.thenPress(QMessageBox::Cancel);
     click(TDBNavigator::nbDelete);
-    ASSERT_TRUE(answer->shown);
-    EXPECT_EQ(answer->text, QStringLiteral("Delete record?"));
+    ASSERT_TRUE(answers.scriptDone());
+    EXPECT_EQ(answers.seen().back().text, QStringLiteral("Delete record?"));
     EXPECT_EQ(stock().RecordCount(), 3);
 
-    answer = AnswerNextBox(QMessageBox::Ok);
+    answers.thenPress(QMessageBox::Ok);
     click(TDBNavigator::nbDelete);
-    ASSERT_TRUE(answer->shown);
+    ASSERT_TRUE(answers.scriptDone());
     EXPECT_EQ(stock().RecordCount(), 2);
     EXPECT_EQ(edit->text(), QStringLiteral("Gadget"));
 }
@@ -191,15 +192,16 @@ TEST_F(DBNavigatorTest, AFailingPostIsReportedAndTheRowStaysInEdit)
     open();
     TDBEdit price(&form);
     price.SetDataField(QStringLiteral("price"));
-    price.SetDataSource(&ledger->dsStock);
+    price.SetDataSource(&dataSets->dsStock);
     price.show();
     price.setFocus();
     price.selectAll();
     QTest::keyClicks(&price, QStringLiteral("1e"));   // valid characters, not a number
-    auto answer = AnswerNextBox(QMessageBox::Ok);
+    ModalAnswers answers;
+    answers.thenPress(QMessageBox::Ok);
     click(TDBNavigator::nbPost);
-    ASSERT_TRUE(answer->shown);
-    EXPECT_TRUE(answer->text.contains(QStringLiteral("\"1e\""))) << answer->text.toStdString();
+    ASSERT_TRUE(answers.scriptDone());
+    EXPECT_TRUE(answers.seen().back().text.contains(QStringLiteral("\"1e\""))) << answers.seen().back().text.toStdString();
     EXPECT_EQ(stock().State(), TDataSetState::dsEdit);
     EXPECT_DOUBLE_EQ(stock().FieldByName("price")->AsFloat(), 12.5);
 }

@@ -20,7 +20,7 @@ protected:
              "INSERT INTO sales VALUES ('Z-6', 6, 7, 3000000, 1e300, NULL, NULL);");
         open();
     }
-    TField& field(const char* name) { return *ledger->TSales.FieldByName(name); }
+    TField& field(const char* name) { return *dataSets->TSales.FieldByName(name); }
 };
 
 struct ShowCase {
@@ -97,7 +97,7 @@ class FieldFormatTyped : public FieldFormatTest, public ::testing::WithParamInte
 TEST_P(FieldFormatTyped, SetsTheFieldOrRefusesAndKeepsIt)
 {
     const TypedCase& c = GetParam();
-    ledger->TSales.Edit();
+    dataSets->TSales.Edit();
     TField& f = field(c.field);
     if (c.refused) {
         try {
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, FieldFormatTyped, ::testing::ValuesIn(kTyped),
 
 TEST_F(FieldFormatTest, CurrentRowWhileEditingShowsTheBuffer)
 {
-    ledger->TSales.Edit();
+    dataSets->TSales.Edit();
     SetFieldFromText(field("price"), QStringLiteral("3"));
     EXPECT_EQ(DisplayText(field("price")), QStringLiteral("$3.00"));
     EXPECT_EQ(DisplayText(field("price"), 0), QStringLiteral("$3.00"));

@@ -31,10 +31,11 @@ class MessageDlgAnswer : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(MessageDlgAnswer, GivesTheModalResult)
 {
-    auto answer = AnswerNextBox(GetParam().pressed);
+    ModalAnswers answers;
+    answers.thenPress(GetParam().pressed);
     EXPECT_EQ(MessageDlg(QStringLiteral("Are You Sure ?"), mtConfirmation, GetParam().buttons), GetParam().result);
-    ASSERT_TRUE(answer->shown);
-    EXPECT_EQ(answer->text, QStringLiteral("Are You Sure ?"));
+    ASSERT_TRUE(answers.scriptDone());
+    EXPECT_EQ(answers.seen().back().text, QStringLiteral("Are You Sure ?"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, MessageDlgAnswer, ::testing::ValuesIn(kAnswers),

@@ -1,28 +1,39 @@
-// The program's three data sets with their settings, data sources and persistent fields, for the tests
-// that need them without the main window.
+// The program's three table data sets over the ledger file, with their data sources, the master-detail
+// link and the persistent fields: declared once, for the main window and for the tests and benchmarks.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "datasource.h"
 #include "field.h"
 #include "sqlitetable.h"
 
-// Sets up a table data set the way the program does, without persistent fields.
-void configure(TSqliteTable& table, const std::string& path, const std::string& tableName);
+// Plain C++, no widgets: the main window derives from it, so it owns these as its members by name.
+class LedgerDataSets {
+public:
+    explicit LedgerDataSets(const std::string& fileName = {});
+    ~LedgerDataSets();   // closes in component order, so SaveOnClose writes as at exit
+    LedgerDataSets(const LedgerDataSets&) = delete;
+    LedgerDataSets& operator=(const LedgerDataSets&) = delete;
 
-struct ProgramDataSets {
-    explicit ProgramDataSets(const std::string& path);
-    ~ProgramDataSets();   // closes, so SaveOnClose applies as at exit
-    ProgramDataSets(const ProgramDataSets&) = delete;
-    ProgramDataSets& operator=(const ProgramDataSets&) = delete;
+    // The settings the program gives each table data set: TableName, SQL, key, saving.
+    static void SetUpTable(TSqliteTable& table, const std::string& tableName);
 
-    void open();    // TCust, TSales, TStock, in component order
-    void close();   // the same order
+    // The table data sets in component order, the order they open and close in.
+    std::array<TSqliteTable*, 3> TableDataSets() { return {&TCust, &TSales, &TStock}; }
+    // Every table data set's FileName; only while they are closed.
+    void SetFileName(const std::string& utf8Path);
+    // Opens them in component order, so TCust is open before TSales, which follows it; the first that
+    // fails raises, and the ones after it stay closed.
+    void OpenDataSets();
+    void CloseDataSets();
 
+    // Components in their order: data sets, data sources, persistent fields.
     TSqliteTable TCust{"TCust"};
     TSqliteTable TSales{"TSales"};
     TSqliteTable TStock{"TStock"};
+
     TDataSource dsCust{&TCust};
     TDataSource dsSales{&TSales};
     TDataSource dsStock{&TStock};
