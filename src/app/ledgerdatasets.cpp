@@ -1,7 +1,8 @@
 // The program's data sets: their settings, the sales' link to the customers, the currency fields.
 #include "ledgerdatasets.h"
 
-LedgerDataSets::LedgerDataSets(const std::string& fileName) {
+LedgerDataSets::LedgerDataSets(const std::string& fileName)
+{
     SetUpTable(TCust, "cust");
     SetUpTable(TSales, "sales");
     SetUpTable(TStock, "stock");
@@ -14,9 +15,13 @@ LedgerDataSets::LedgerDataSets(const std::string& fileName) {
         SetFileName(fileName);
 }
 
-LedgerDataSets::~LedgerDataSets() { CloseDataSets(); }
+LedgerDataSets::~LedgerDataSets()
+{
+    CloseDataSets();
+}
 
-void LedgerDataSets::SetUpTable(TSqliteTable& table, const std::string& tableName) {
+void LedgerDataSets::SetUpTable(TSqliteTable& table, const std::string& tableName)
+{
     table.SetTableName(tableName);
     table.SetSQL("Select * from " + tableName + ";");
     table.SetPrimaryKey("ID");
@@ -25,17 +30,20 @@ void LedgerDataSets::SetUpTable(TSqliteTable& table, const std::string& tableNam
     table.SetSaveOnRefetch(true);
 }
 
-void LedgerDataSets::SetFileName(const std::string& utf8Path) {
+void LedgerDataSets::SetFileName(const std::string& utf8Path)
+{
     for (TSqliteTable* table : TableDataSets())
         table->SetFileName(utf8Path);
 }
 
-void LedgerDataSets::OpenDataSets() {
+void LedgerDataSets::OpenDataSets()
+{
     for (TSqliteTable* table : TableDataSets())
         table->Open();
 }
 
-void LedgerDataSets::CloseDataSets() {
+void LedgerDataSets::CloseDataSets()
+{
     for (TSqliteTable* table : TableDataSets())
         table->Close();
 }

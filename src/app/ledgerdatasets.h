@@ -2,18 +2,18 @@
 // link and the persistent fields: declared once, for the main window and for the tests and benchmarks.
 #pragma once
 
-#include <array>
-#include <string>
-
 #include "datasource.h"
 #include "field.h"
 #include "sqlitetable.h"
+
+#include <array>
+#include <string>
 
 // Plain C++, no widgets: the main window derives from it, so it owns these as its members by name.
 class LedgerDataSets {
 public:
     explicit LedgerDataSets(const std::string& fileName = {});
-    ~LedgerDataSets();   // closes in component order, so SaveOnClose writes as at exit
+    ~LedgerDataSets(); // closes in component order, so SaveOnClose writes as at exit
     LedgerDataSets(const LedgerDataSets&) = delete;
     LedgerDataSets& operator=(const LedgerDataSets&) = delete;
 

@@ -7,7 +7,8 @@
 
 #include <QString>
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     TApplication application(argc, argv);
     // Differs from the main window's caption "Orvane - SQLLite3"; the error box shows this one.
     application.SetTitle(QStringLiteral("Orvane - SQLlite3"));

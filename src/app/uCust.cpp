@@ -26,9 +26,10 @@ namespace {
 
 constexpr const char* kNameField = "CustName";
 
-}  // namespace
+} // namespace
 
-TcustDlg::TcustDlg(QWidget* parent) : TForm(parent, kFixedDialogFlags), ui(new Ui::TcustDlg) {
+TcustDlg::TcustDlg(QWidget* parent) : TForm(parent, kFixedDialogFlags), ui(new Ui::TcustDlg)
+{
     ui->setupUi(this);
     // The form format keeps font sizes in points only; the grid titles are 13 pixels high.
     QFont titleFont(QStringLiteral("Serif"));
@@ -38,26 +39,32 @@ TcustDlg::TcustDlg(QWidget* parent) : TForm(parent, kFixedDialogFlags), ui(new U
     BindDataControls(this);
 }
 
-TcustDlg::~TcustDlg() { delete ui; }
+TcustDlg::~TcustDlg()
+{
+    delete ui;
+}
 
-int TcustDlg::ShowModalCust() {
+int TcustDlg::ShowModalCust()
+{
     setWindowTitle(QStringLiteral("Select Customer Name"));
     CentreOnScreen();
-    ui->pnlCust->setFocus();  // every opening starts on the panel, not on the button that closed the last one
+    ui->pnlCust->setFocus(); // every opening starts on the panel, not on the button that closed the last one
     return ShowModal();
 }
 
-QString TcustDlg::GetCust() {
+QString TcustDlg::GetCust()
+{
     return QString::fromStdString(customers().FieldByName(kNameField)->AsString());
 }
 
 // Opening the dialog must not change the customer the user is working on: the current row is kept when
 // its name already begins with the key (always so for its own name), or when the key is empty. Only
 // otherwise does it locate, which could pick an earlier, longer name.
-void TcustDlg::SetCust(const QString& name) {
+void TcustDlg::SetCust(const QString& name)
+{
     TDataSet& ds = customers();
     const std::string key = name.toStdString();
-    ds.CheckBrowseMode();  // settle pending edits as the locate does, also when it does not run
+    ds.CheckBrowseMode(); // settle pending edits as the locate does, also when it does not run
     const TField* field = ds.FieldByName(kNameField);
     const bool currentMatches =
         !ds.IsEmpty() && !field->IsNull() && orvane::db::startsWithNoCase(field->AsString(), key);
@@ -66,14 +73,21 @@ void TcustDlg::SetCust(const QString& name) {
     ds.Locate(kNameField, key, loCaseInsensitive | loPartialKey);
 }
 
-void TcustDlg::dgCustDblClick() { SetModalResult(mrOk); }
+void TcustDlg::dgCustDblClick()
+{
+    SetModalResult(mrOk);
+}
 
-void TcustDlg::edSearchChange() { ui->sbSearch->setEnabled(!ui->edSearch->text().isEmpty()); }
+void TcustDlg::edSearchChange()
+{
+    ui->sbSearch->setEnabled(!ui->edSearch->text().isEmpty());
+}
 
 // A click reaches this through Qt's own frames, which an exception must not unwind: an error of the
 // locate goes from here to the application's error box, as every uncaught error does, and the search
 // stops there, without the message or the colour.
-void TcustDlg::sbSearchClick() {
+void TcustDlg::sbSearchClick()
+{
     Guarded([this] {
         const bool found =
             customers().Locate(kNameField, ui->edSearch->text().toStdString(), loCaseInsensitive | loPartialKey);
@@ -86,7 +100,8 @@ void TcustDlg::sbSearchClick() {
     });
 }
 
-TDataSet& TcustDlg::customers() const {
+TDataSet& TcustDlg::customers() const
+{
     // The grid is bound to the main window's data source when the dialog is built.
     const TDataSource* source = ui->dgCust->DataSource();
     if (!source || !source->DataSet())

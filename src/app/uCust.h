@@ -1,12 +1,14 @@
 // The customer search dialog: picks the main window's current customer by the start of its name.
 #pragma once
 
-#include <QString>
-
 #include "modalform.h"
 
+#include <QString>
+
 class TDataSet;
-namespace Ui { class TcustDlg; }
+namespace Ui {
+class TcustDlg;
+}
 
 // Owns only its controls; its grid and its search work on the main window's customer data set,
 // reached through the grid's data source "fMain.dsCust".

@@ -41,7 +41,8 @@ namespace {
 
 std::optional<QString> g_executablePath;
 
-std::array<std::pair<QString, TDataSource*>, 3> registeredSources(TfMain& form) {
+std::array<std::pair<QString, TDataSource*>, 3> registeredSources(TfMain& form)
+{
     return {{{QStringLiteral("fMain.dsCust"), &form.dsCust},
              {QStringLiteral("fMain.dsSales"), &form.dsSales},
              {QStringLiteral("fMain.dsStock"), &form.dsStock}}};
@@ -52,11 +53,13 @@ std::array<std::pair<QString, TDataSource*>, 3> registeredSources(TfMain& form) 
 // would end while its question is still open.
 class CloseRefusal : public QObject {
 public:
-    explicit CloseRefusal(QWindow* window) : m_window(window) {
+    explicit CloseRefusal(QWindow* window) : m_window(window)
+    {
         if (m_window)
             m_window->installEventFilter(this);
     }
-    ~CloseRefusal() override {
+    ~CloseRefusal() override
+    {
         if (m_window)
             m_window->removeEventFilter(this);
     }
@@ -64,7 +67,8 @@ public:
     CloseRefusal& operator=(const CloseRefusal&) = delete;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject*, QEvent* event) override
+    {
         if (event->type() != QEvent::Close)
             return false;
         event->ignore();
@@ -75,16 +79,21 @@ private:
     QPointer<QWindow> m_window;
 };
 
-bool isLock(int rc) { return (rc & 0xff) == SQLITE_BUSY; }
+bool isLock(int rc)
+{
+    return (rc & 0xff) == SQLITE_BUSY;
+}
 
 // The data set layer's errors name their result code: "TSales : SQLITE_BUSY - database is locked".
-bool raisedForLock(const EDatabaseError& error) {
+bool raisedForLock(const EDatabaseError& error)
+{
     return std::string_view(error.what()).find(" : SQLITE_BUSY - ") != std::string_view::npos;
 }
 
-}  // namespace
+} // namespace
 
-TfMain::TfMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::TfMain) {
+TfMain::TfMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::TfMain)
+{
     // Reachable through the global while it is being built, as the dialogs expect.
     fMain = this;
 
@@ -113,7 +122,8 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::TfMain) {
     }
 }
 
-TfMain::~TfMain() {
+TfMain::~TfMain()
+{
     // An error while closing is shown and the destruction goes on; the data sets left open close
     // with their base.
     try {
@@ -133,13 +143,23 @@ TfMain::~TfMain() {
         fMain = nullptr;
 }
 
-void TfMain::SetExecutablePath(const QString& path) { g_executablePath = path; }
+void TfMain::SetExecutablePath(const QString& path)
+{
+    g_executablePath = path;
+}
 
-void TfMain::UseRunningExecutable() { g_executablePath.reset(); }
+void TfMain::UseRunningExecutable()
+{
+    g_executablePath.reset();
+}
 
-QString TfMain::ExecutablePath() { return g_executablePath.value_or(QCoreApplication::applicationFilePath()); }
+QString TfMain::ExecutablePath()
+{
+    return g_executablePath.value_or(QCoreApplication::applicationFilePath());
+}
 
-QString TfMain::DatabasePath(const QString& exePath) {
+QString TfMain::DatabasePath(const QString& exePath)
+{
     qsizetype cut = exePath.lastIndexOf(QLatin1Char('/'));
 #ifdef Q_OS_WIN
     cut = std::max(cut, exePath.lastIndexOf(QLatin1Char('\\')));
@@ -147,14 +167,19 @@ QString TfMain::DatabasePath(const QString& exePath) {
     return QDir::toNativeSeparators(exePath.left(cut + 1)) + QStringLiteral("data/ov.db3");
 }
 
-void TfMain::FormCreate() {
+void TfMain::FormCreate()
+{
     SetFileName(DatabasePath(ExecutablePath()).toStdString());
     OpenDataSets();
 }
 
-void TfMain::FormShow() { ui->nbMain->setCurrentIndex(0); }
+void TfMain::FormShow()
+{
+    ui->nbMain->setCurrentIndex(0);
+}
 
-void TfMain::showEvent(QShowEvent* event) {
+void TfMain::showEvent(QShowEvent* event)
+{
     QMainWindow::showEvent(event);
     if (event->spontaneous())
         return;
@@ -165,7 +190,8 @@ void TfMain::showEvent(QShowEvent* event) {
     }
 }
 
-void TfMain::closeEvent(QCloseEvent* event) {
+void TfMain::closeEvent(QCloseEvent* event)
+{
     // Only the answer to the question that is open may close the window.
     if (m_closeQueryOpen) {
         event->ignore();
@@ -178,9 +204,13 @@ void TfMain::closeEvent(QCloseEvent* event) {
     event->setAccepted(CanClose);
 }
 
-void TfMain::miCloseClick() { close(); }
+void TfMain::miCloseClick()
+{
+    close();
+}
 
-void TfMain::FormCloseQuery(bool& CanClose) {
+void TfMain::FormCloseQuery(bool& CanClose)
+{
     CanClose = MessageDlg(QStringLiteral("Are You Sure ?"), mtConfirmation, mbYes | mbNo) == mrYes;
     if (CanClose)
         CanClose = writePendingChangesBeforeClosing();
@@ -188,7 +218,8 @@ void TfMain::FormCloseQuery(bool& CanClose) {
 
 // Closing the data sets writes their changes and says nothing when that fails; writing them here first
 // lets the user hear of a failure while the changes can still be kept.
-bool TfMain::writePendingChangesBeforeClosing() {
+bool TfMain::writePendingChangesBeforeClosing()
+{
     const auto tables = TableDataSets();
     QStringList failures;
     {
@@ -238,29 +269,36 @@ bool TfMain::writePendingChangesBeforeClosing() {
     return true;
 }
 
-void TfMain::FormDestroy() { CloseDataSets(); }
+void TfMain::FormDestroy()
+{
+    CloseDataSets();
+}
 
 // The handlers below run from Qt's signals, which must not carry an exception out (Qt unwinds without
 // cleaning up, leaving the clicked button half released); so an error is shown in the application's
 // error box right here, as the application's own handler would show it.
 
-void TfMain::btnAddSaleClick() {
+void TfMain::btnAddSaleClick()
+{
     Guarded([this] { TSales.Append(); });
 }
 
-void TfMain::btnDelEntryClick() {
+void TfMain::btnDelEntryClick()
+{
     Guarded([this] { TSales.Delete(); });
 }
 
 // A failed write keeps its changes pending, so the user can press Save again once the cause is gone.
-void TfMain::btnSaveEntryClick() {
+void TfMain::btnSaveEntryClick()
+{
     Guarded([this] {
         if (!TSales.ApplyUpdates())
             MessageDlg(QString::fromStdString(TSales.LastError()), mtError, mbOK);
     });
 }
 
-void TfMain::dgSalesEditButtonClick() {
+void TfMain::dgSalesEditButtonClick()
+{
     Guarded([this] {
         if (searchDlg->ShowModalParts() != 1)
             return;
@@ -275,7 +313,8 @@ void TfMain::dgSalesEditButtonClick() {
     });
 }
 
-void TfMain::btnSelCustClick() {
+void TfMain::btnSelCustClick()
+{
     Guarded([this] {
         const QString name = QString::fromStdString(TCustCustName.AsString());
         custDlg->SetCust(name);

@@ -1,14 +1,16 @@
 // The main window: the three notebook pages, the ledger's table data sets and the Sales page commands.
 #pragma once
 
+#include "ledgerdatasets.h"
+
 #include <QMainWindow>
 #include <QString>
 
-#include "ledgerdatasets.h"
-
 class QCloseEvent;
 class QShowEvent;
-namespace Ui { class TfMain; }
+namespace Ui {
+class TfMain;
+}
 
 // Takes its data sets, data sources and persistent fields from LedgerDataSets. QMainWindow must be the first
 // base; ~TfMain frees the controls bound to the data sources before the bases go.
@@ -48,7 +50,7 @@ private:
     bool writePendingChangesBeforeClosing();
 
     bool m_shownOnce = false;
-    bool m_closeQueryOpen = false;  // the closing question or the failure question is showing
+    bool m_closeQueryOpen = false; // the closing question or the failure question is showing
 };
 
 extern TfMain* fMain;

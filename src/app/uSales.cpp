@@ -23,9 +23,10 @@ namespace {
 
 constexpr const char* kPartField = "itemNum";
 
-}  // namespace
+} // namespace
 
-TsearchDlg::TsearchDlg(QWidget* parent) : TForm(parent, kFixedDialogFlags), ui(new Ui::TsearchDlg) {
+TsearchDlg::TsearchDlg(QWidget* parent) : TForm(parent, kFixedDialogFlags), ui(new Ui::TsearchDlg)
+{
     ui->setupUi(this);
     // The form format keeps font sizes in points only; the grid titles are 13 pixels high.
     QFont titleFont(QStringLiteral("Serif"));
@@ -35,32 +36,45 @@ TsearchDlg::TsearchDlg(QWidget* parent) : TForm(parent, kFixedDialogFlags), ui(n
     BindDataControls(this);
 }
 
-TsearchDlg::~TsearchDlg() { delete ui; }
+TsearchDlg::~TsearchDlg()
+{
+    delete ui;
+}
 
 // Opens on whatever stock row is current; the cursor is not positioned first.
-int TsearchDlg::ShowModalParts() {
+int TsearchDlg::ShowModalParts()
+{
     setWindowTitle(QStringLiteral("Select Item Number"));
     CentreOnScreen();
-    ui->pnlParts->setFocus();  // every opening starts on the panel, not on the button that closed the last one
+    ui->pnlParts->setFocus(); // every opening starts on the panel, not on the button that closed the last one
     return ShowModal();
 }
 
-QString TsearchDlg::GetPartNum() {
+QString TsearchDlg::GetPartNum()
+{
     return QString::fromStdString(stock().FieldByName(kPartField)->AsString());
 }
 
-void TsearchDlg::SetPartNum(const QString& partNum) {
+void TsearchDlg::SetPartNum(const QString& partNum)
+{
     stock().Locate(kPartField, partNum.toStdString(), loCaseInsensitive | loPartialKey);
 }
 
-void TsearchDlg::dgPartsDblClick() { SetModalResult(mrOk); }
+void TsearchDlg::dgPartsDblClick()
+{
+    SetModalResult(mrOk);
+}
 
-void TsearchDlg::edSearchChange() { ui->sbSearch->setEnabled(!ui->edSearch->text().isEmpty()); }
+void TsearchDlg::edSearchChange()
+{
+    ui->sbSearch->setEnabled(!ui->edSearch->text().isEmpty());
+}
 
 // A click reaches this through Qt's own frames, which an exception must not unwind: an error of the
 // locate goes from here to the application's error box, as every uncaught error does, and the search
 // stops there, without the message or the colour.
-void TsearchDlg::sbSearchClick() {
+void TsearchDlg::sbSearchClick()
+{
     Guarded([this] {
         const bool found =
             stock().Locate(kPartField, ui->edSearch->text().toStdString(), loCaseInsensitive | loPartialKey);
@@ -73,7 +87,8 @@ void TsearchDlg::sbSearchClick() {
     });
 }
 
-TDataSet& TsearchDlg::stock() const {
+TDataSet& TsearchDlg::stock() const
+{
     // The grid is bound to the main window's data source when the dialog is built.
     const TDataSource* source = ui->dgParts->DataSource();
     if (!source || !source->DataSet())

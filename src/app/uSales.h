@@ -1,12 +1,14 @@
 // The parts search dialog: picks the main window's current stock item by the start of its part number.
 #pragma once
 
-#include <QString>
-
 #include "modalform.h"
 
+#include <QString>
+
 class TDataSet;
-namespace Ui { class TsearchDlg; }
+namespace Ui {
+class TsearchDlg;
+}
 
 // Owns only its controls; its editable grid and its search work on the main window's stock data set,
 // reached through the grid's data source "fMain.dsStock".

@@ -17,10 +17,10 @@ using Clock = std::chrono::steady_clock;
 
 // Per thread: SQLite calls the handler on the thread whose statement waits.
 struct WaitState {
-    int depth = 0;                     // open BusyWaitScopes
-    BusyWaitObserver* told = nullptr;  // who heard of a wait in the current operation
-    bool ranOut = false;               // a wait in the current operation gave up
-    Clock::time_point since;           // when the current wait began
+    int depth = 0;                    // open BusyWaitScopes
+    BusyWaitObserver* told = nullptr; // who heard of a wait in the current operation
+    bool ranOut = false;              // a wait in the current operation gave up
+    Clock::time_point since;          // when the current wait began
 };
 
 thread_local WaitState t_wait;
@@ -59,7 +59,10 @@ int onBusy(void* context, int count) noexcept
 
 } // namespace
 
-BusyWaitObserver* setBusyWaitObserver(BusyWaitObserver* observer) noexcept { return g_observer.exchange(observer); }
+BusyWaitObserver* setBusyWaitObserver(BusyWaitObserver* observer) noexcept
+{
+    return g_observer.exchange(observer);
+}
 
 void installBusyWait(sqlite3* db, const int* timeoutMs) noexcept
 {
@@ -67,7 +70,10 @@ void installBusyWait(sqlite3* db, const int* timeoutMs) noexcept
     sqlite3_busy_handler(db, onBusy, const_cast<int*>(timeoutMs));
 }
 
-BusyWaitScope::BusyWaitScope() noexcept { ++t_wait.depth; }
+BusyWaitScope::BusyWaitScope() noexcept
+{
+    ++t_wait.depth;
+}
 
 BusyWaitScope::~BusyWaitScope()
 {

@@ -8,9 +8,10 @@ class EDatabaseError : public std::runtime_error {
 public:
     // `resultCode`: SQLite's result code when SQLite refused something, else 0.
     explicit EDatabaseError(const std::string& text, int resultCode = 0)
-        : std::runtime_error(text), m_resultCode(resultCode) {}
-    explicit EDatabaseError(const char* text, int resultCode = 0)
-        : std::runtime_error(text), m_resultCode(resultCode) {}
+        : std::runtime_error(text), m_resultCode(resultCode)
+    {}
+    explicit EDatabaseError(const char* text, int resultCode = 0) : std::runtime_error(text), m_resultCode(resultCode)
+    {}
     int ResultCode() const noexcept { return m_resultCode; }
 
 private:

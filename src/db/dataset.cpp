@@ -10,11 +10,11 @@
 // detail data set settles while this one is still on its old row; the effect's notifications follow.
 #include "dataset.h"
 
-#include <cassert>
-#include <exception>
-
 #include "datasource.h"
 #include "value_text.h"
+
+#include <cassert>
+#include <exception>
 
 using orvane::db::OwnedRow;
 using orvane::db::RowRef;
@@ -56,14 +56,38 @@ void TDataSet::notifyLinks(Hook hook)
         std::rethrow_exception(first);
 }
 
-void TDataSet::notifyActiveChanged() { notifyLinks([](TDataLink& l) { l.ActiveChanged(); }); }
-void TDataSet::notifyDataSetChanged() { notifyLinks([](TDataLink& l) { l.DataSetChanged(); }); }
-void TDataSet::notifyDataSetRefreshed() { notifyLinks([](TDataLink& l) { l.DataSetRefreshed(); }); }
-void TDataSet::notifyScrolled(int distance) { notifyLinks([distance](TDataLink& l) { l.DataSetScrolled(distance); }); }
-void TDataSet::notifyRecordChanged(const TField* field) { notifyLinks([field](TDataLink& l) { l.RecordChanged(field); }); }
-void TDataSet::notifyEditingChanged() { notifyLinks([](TDataLink& l) { l.EditingChanged(); }); }
-void TDataSet::notifyUpdateData() { notifyLinks([](TDataLink& l) { l.UpdateData(); }); }
-void TDataSet::notifyCheckBrowseMode() { notifyLinks([](TDataLink& l) { l.CheckBrowseMode(); }); }
+void TDataSet::notifyActiveChanged()
+{
+    notifyLinks([](TDataLink& l) { l.ActiveChanged(); });
+}
+void TDataSet::notifyDataSetChanged()
+{
+    notifyLinks([](TDataLink& l) { l.DataSetChanged(); });
+}
+void TDataSet::notifyDataSetRefreshed()
+{
+    notifyLinks([](TDataLink& l) { l.DataSetRefreshed(); });
+}
+void TDataSet::notifyScrolled(int distance)
+{
+    notifyLinks([distance](TDataLink& l) { l.DataSetScrolled(distance); });
+}
+void TDataSet::notifyRecordChanged(const TField* field)
+{
+    notifyLinks([field](TDataLink& l) { l.RecordChanged(field); });
+}
+void TDataSet::notifyEditingChanged()
+{
+    notifyLinks([](TDataLink& l) { l.EditingChanged(); });
+}
+void TDataSet::notifyUpdateData()
+{
+    notifyLinks([](TDataLink& l) { l.UpdateData(); });
+}
+void TDataSet::notifyCheckBrowseMode()
+{
+    notifyLinks([](TDataLink& l) { l.CheckBrowseMode(); });
+}
 
 // --- lifecycle ---
 
@@ -133,12 +157,30 @@ void TDataSet::requireActive() const
 
 // --- cursor ---
 
-bool TDataSet::Bof() const { return m_cursor <= 0; }
-bool TDataSet::Eof() const { return m_cursor < 0 || m_cursor >= ViewRowCount() - 1; }
-bool TDataSet::IsEmpty() const { return RecordCount() == 0 && m_state != TDataSetState::dsInsert; }
-int TDataSet::RecordCount() const { return Active() ? m_rows->size() : 0; }
-int TDataSet::ViewRowCount() const { return RecordCount() + (m_state == TDataSetState::dsInsert ? 1 : 0); }
-int TDataSet::CurrentRow() const { return m_cursor; }
+bool TDataSet::Bof() const
+{
+    return m_cursor <= 0;
+}
+bool TDataSet::Eof() const
+{
+    return m_cursor < 0 || m_cursor >= ViewRowCount() - 1;
+}
+bool TDataSet::IsEmpty() const
+{
+    return RecordCount() == 0 && m_state != TDataSetState::dsInsert;
+}
+int TDataSet::RecordCount() const
+{
+    return Active() ? m_rows->size() : 0;
+}
+int TDataSet::ViewRowCount() const
+{
+    return RecordCount() + (m_state == TDataSetState::dsInsert ? 1 : 0);
+}
+int TDataSet::CurrentRow() const
+{
+    return m_cursor;
+}
 
 void TDataSet::moveCursor(int viewRow)
 {
@@ -260,7 +302,10 @@ void TDataSet::Append()
     notifyDataSetChanged();
 }
 
-void TDataSet::Insert() { Append(); }
+void TDataSet::Insert()
+{
+    Append();
+}
 
 void TDataSet::Edit()
 {
@@ -442,7 +487,10 @@ TField* TDataSet::FieldByName(std::string_view fieldName) const
     throw EDatabaseError(m_name + " : Field not found : \"" + std::string(fieldName) + "\"");
 }
 
-int TDataSet::ColumnCount() const { return static_cast<int>(m_columns.size()); }
+int TDataSet::ColumnCount() const
+{
+    return static_cast<int>(m_columns.size());
+}
 
 std::optional<std::string_view> TDataSet::ValueAt(int viewRow, int column) const
 {
@@ -537,8 +585,8 @@ void TDataSet::debugCheck() const
         assert(m_cursor == rows);
         break;
     }
-    assert(m_state == TDataSetState::dsInactive ||
-           (m_buffer.size() == m_columns.size() && m_bufferForm.size() == m_columns.size()));
+    assert(m_state == TDataSetState::dsInactive
+           || (m_buffer.size() == m_columns.size() && m_bufferForm.size() == m_columns.size()));
     CheckInvariants();
 #endif
 }

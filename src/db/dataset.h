@@ -1,16 +1,16 @@
 // A data set: rows in memory in load order, a cursor, the browse/edit/insert states and the fields.
 #pragma once
 
+#include "database_error.h"
+#include "field.h"
+#include "row_store.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "database_error.h"
-#include "field.h"
-#include "row_store.h"
 
 class TDataSource;
 
@@ -48,13 +48,13 @@ public:
     void Prior();
     void Next();
     void Last();
-    void MoveTo(int viewRow);          // a click on a grid row
-    bool Bof() const;                  // on the first row, or no row
-    bool Eof() const;                  // on the last row, or no row
-    bool IsEmpty() const;              // no row in memory and not inserting
-    int RecordCount() const;           // rows in memory, the new row not counted
-    int ViewRowCount() const;          // RecordCount() plus the new row while inserting
-    int CurrentRow() const;            // view row of the cursor, -1 when there is none
+    void MoveTo(int viewRow); // a click on a grid row
+    bool Bof() const;         // on the first row, or no row
+    bool Eof() const;         // on the last row, or no row
+    bool IsEmpty() const;     // no row in memory and not inserting
+    int RecordCount() const;  // rows in memory, the new row not counted
+    int ViewRowCount() const; // RecordCount() plus the new row while inserting
+    int CurrentRow() const;   // view row of the cursor, -1 when there is none
 
     // --- editing ---
     void Append();          // settle, then a new row at the end in insert state, numbered
@@ -73,12 +73,12 @@ public:
 
     // --- fields ---
     const std::vector<TField*>& Fields() const { return m_fields; }
-    TField* FindField(std::string_view fieldName) const;    // by column name, case ignored
-    TField* FieldByName(std::string_view fieldName) const;  // raises "Field not found : "name""
+    TField* FindField(std::string_view fieldName) const;   // by column name, case ignored
+    TField* FieldByName(std::string_view fieldName) const; // raises "Field not found : "name""
 
     // --- columns of the rows (bound at open; may be more than the fields) ---
     int ColumnCount() const;
-    std::optional<std::string_view> ValueAt(int viewRow, int column) const;  // no copy
+    std::optional<std::string_view> ValueAt(int viewRow, int column) const; // no copy
 
     // The data sources that show this data set (managed by TDataSource).
     const std::vector<TDataSource*>& DataSources() const { return m_sources; }
@@ -94,24 +94,23 @@ protected:
         TFieldType kind = TFieldType::ftString;
         int size = 0;
     };
-    virtual void InternalOpen() = 0;   // SetColumns, BindFields, then fill Rows()
+    virtual void InternalOpen() = 0; // SetColumns, BindFields, then fill Rows()
     virtual void InternalClose() {}
-    virtual void BeforeClose() {}                         // still open; must not raise
+    virtual void BeforeClose() {} // still open; must not raise
     // Fill the new row (SetBufferValue); raising refuses the new row, and nothing is appended.
     virtual void InitNewRow() {}
     // A row in memory is about to be edited or deleted; raising refuses it before anything changes.
     virtual void CheckChangeable(orvane::db::RowRef /*row*/) const {}
-    virtual void BeforePost(bool /*inserting*/) {}        // last changes to the buffer
+    virtual void BeforePost(bool /*inserting*/) {} // last changes to the buffer
     // The buffer was stored: `row` now holds it; `previous` is the loaded row it replaced (empty for a new
     // row, or the same owned row posted again).
-    virtual void RowPosted(orvane::db::OwnedRow& /*row*/, bool /*inserted*/,
-                           orvane::db::RowRef /*previous*/) {}
-    virtual void RowDeleting(orvane::db::RowRef /*row*/) {}  // about to leave the rows in memory
-    virtual void CheckInvariants() const {}               // debug builds, after each state change
+    virtual void RowPosted(orvane::db::OwnedRow& /*row*/, bool /*inserted*/, orvane::db::RowRef /*previous*/) {}
+    virtual void RowDeleting(orvane::db::RowRef /*row*/) {} // about to leave the rows in memory
+    virtual void CheckInvariants() const {}                 // debug builds, after each state change
 
     void SetColumns(std::vector<Column> columns);
     const std::vector<Column>& Columns() const { return m_columns; }
-    void BindFields();                 // default fields when there are none; raises for a field without column
+    void BindFields(); // default fields when there are none; raises for a field without column
     orvane::db::RowStore& Rows() { return *m_rows; }
     const orvane::db::RowStore& Rows() const { return *m_rows; }
     void SetBufferValue(int column, std::optional<std::string_view> value);
@@ -135,7 +134,7 @@ private:
     friend class TDataSource;
 
     void requireActive() const;
-    void settle();                     // CheckBrowseMode without the active check
+    void settle(); // CheckBrowseMode without the active check
     void postBuffer();
     void cancelBuffer();
     void moveCursor(int viewRow);
@@ -143,7 +142,8 @@ private:
     void setFieldValue(const TField* field, std::optional<std::string_view> value);
     void loadBuffer(int row);
     void debugCheck() const;
-    template <class Hook> void notifyLinks(Hook hook);
+    template <class Hook>
+    void notifyLinks(Hook hook);
 
     std::string m_name;
     TDataSetState m_state = TDataSetState::dsInactive;
@@ -153,9 +153,9 @@ private:
 
     std::vector<Column> m_columns;
     std::unique_ptr<orvane::db::RowStore> m_rows;
-    std::vector<std::unique_ptr<TField>> m_defaultFields;  // made at open when the program made none
-    int m_cursor = -1;                 // view row; the new row (== RecordCount()) while inserting
-    int m_insertReturn = -1;           // row to go back to when a new row is cancelled
+    std::vector<std::unique_ptr<TField>> m_defaultFields; // made at open when the program made none
+    int m_cursor = -1;                                    // view row; the new row (== RecordCount()) while inserting
+    int m_insertReturn = -1;                              // row to go back to when a new row is cancelled
     // The edit buffer: the current row's values while editing or inserting, and the form each was
     // loaded in (Typed once it is set).
     std::vector<std::string> m_buffer;

@@ -1,11 +1,14 @@
 // Data sources and their links: the observer joints between a data set and what follows it.
 #include "datasource.h"
 
-#include <algorithm>
-
 #include "dataset.h"
 
-TDataLink::~TDataLink() { SetDataSource(nullptr); }
+#include <algorithm>
+
+TDataLink::~TDataLink()
+{
+    SetDataSource(nullptr);
+}
 
 void TDataLink::SetDataSource(TDataSource* source)
 {
@@ -18,7 +21,10 @@ void TDataLink::SetDataSource(TDataSource* source)
         m_source->addLink(this);
 }
 
-TDataSet* TDataLink::DataSet() const { return m_source ? m_source->DataSet() : nullptr; }
+TDataSet* TDataLink::DataSet() const
+{
+    return m_source ? m_source->DataSet() : nullptr;
+}
 
 bool TDataLink::Active() const
 {
@@ -56,7 +62,10 @@ void TDataSource::SetDataSet(TDataSet* dataSet)
         link->ActiveChanged();
 }
 
-void TDataSource::addLink(TDataLink* link) { m_links.push_back(link); }
+void TDataSource::addLink(TDataLink* link)
+{
+    m_links.push_back(link);
+}
 
 void TDataSource::removeLink(TDataLink* link)
 {

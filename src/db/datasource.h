@@ -21,21 +21,21 @@ public:
 
     void SetDataSource(TDataSource* source);
     TDataSource* DataSource() const { return m_source; }
-    TDataSet* DataSet() const;   // nullptr without a source
-    bool Active() const;         // the data set exists and is open
-    bool Editing() const;        // the data set exists and is in edit or insert state
+    TDataSet* DataSet() const; // nullptr without a source
+    bool Active() const;       // the data set exists and is open
+    bool Editing() const;      // the data set exists and is in edit or insert state
 
     // Called by the data set through its data sources.
-    virtual void ActiveChanged() {}              // opened or closed
-    virtual void DataSetChanged() {}             // rows or their order changed: load, post, cancel, delete
+    virtual void ActiveChanged() {}  // opened or closed
+    virtual void DataSetChanged() {} // rows or their order changed: load, post, cancel, delete
     // Refresh: the rows held in memory are to be shown again; nothing in them changed. Shown as a change
     // unless a follower needs to tell the two apart.
     virtual void DataSetRefreshed() { DataSetChanged(); }
-    virtual void DataSetScrolled(int /*distance*/) {}  // the cursor moved to another row
-    virtual void RecordChanged(const TField* /*field*/) {}  // a value of the current row; nullptr: the whole row
-    virtual void EditingChanged() {}             // state went between browse and edit/insert
-    virtual void UpdateData() {}                 // hand over text still being typed, before a post
-    virtual void CheckBrowseMode() {}            // the data set is about to move or change state: settle first
+    virtual void DataSetScrolled(int /*distance*/) {}      // the cursor moved to another row
+    virtual void RecordChanged(const TField* /*field*/) {} // a value of the current row; nullptr: the whole row
+    virtual void EditingChanged() {}                       // state went between browse and edit/insert
+    virtual void UpdateData() {}                           // hand over text still being typed, before a post
+    virtual void CheckBrowseMode() {} // the data set is about to move or change state: settle first
     // A detail's link: the largest value of the data set's `keyField` that the detail's rows refer to, in
     // the file and pending, so the data set never numbers a new row with a key that rows already use.
     // Raises EDatabaseError when the file cannot be read.

@@ -1,12 +1,12 @@
 // Persistent fields: reading a stored text by the field's kind, and writing typed values as texts.
 #include "field.h"
 
+#include "dataset.h"
+#include "value_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-#include "dataset.h"
-#include "value_text.h"
 
 using namespace orvane::db;
 
@@ -15,20 +15,22 @@ namespace {
 std::optional<std::int32_t> asInt32(std::string_view text)
 {
     const auto value = parseInteger(text);
-    if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
-        *value > std::numeric_limits<std::int32_t>::max())
+    if (!value || *value < std::numeric_limits<std::int32_t>::min()
+        || *value > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
     return static_cast<std::int32_t>(*value);
 }
 
-bool isIntegerKind(TFieldType type) { return type == TFieldType::ftInteger || type == TFieldType::ftAutoInc; }
+bool isIntegerKind(TFieldType type)
+{
+    return type == TFieldType::ftInteger || type == TFieldType::ftAutoInc;
+}
 
 } // namespace
 
-TField::TField(TDataSet* dataSet, std::string name, std::string fieldName, TFieldType type, int size,
-               int displayWidth)
-    : m_dataSet(dataSet), m_name(std::move(name)), m_fieldName(std::move(fieldName)), m_type(type),
-      m_size(size), m_displayWidth(displayWidth)
+TField::TField(TDataSet* dataSet, std::string name, std::string fieldName, TFieldType type, int size, int displayWidth)
+    : m_dataSet(dataSet), m_name(std::move(name)), m_fieldName(std::move(fieldName)), m_type(type), m_size(size),
+      m_displayWidth(displayWidth)
 {
     if (m_dataSet)
         m_dataSet->m_fields.push_back(this);
@@ -90,7 +92,10 @@ std::string TField::AsString() const
     return toText(m_dataSet->currentValue(m_column)).value_or(std::string());
 }
 
-double TField::AsFloat() const { return AsNumber().value_or(0.0); }
+double TField::AsFloat() const
+{
+    return AsNumber().value_or(0.0);
+}
 
 std::int32_t TField::AsInteger() const
 {
@@ -132,9 +137,9 @@ void TField::SetAsString(std::string_view text)
     switch (m_type) {
     case TFieldType::ftString:
         if (m_size > 0 && text.size() > std::size_t(m_size))
-            throw EDatabaseError(m_dataSet->Name() + " : Text of " + std::to_string(text.size()) +
-                                 " bytes is too long for field \"" + m_fieldName + "\" (at most " +
-                                 std::to_string(m_size) + " bytes)");
+            throw EDatabaseError(m_dataSet->Name() + " : Text of " + std::to_string(text.size())
+                                 + " bytes is too long for field \"" + m_fieldName + "\" (at most "
+                                 + std::to_string(m_size) + " bytes)");
         m_dataSet->setFieldValue(this, text);
         return;
     case TFieldType::ftAutoInc:
@@ -168,9 +173,9 @@ void TField::SetAsFloat(double value)
     if (!std::isfinite(value))
         throw EDatabaseError("'" + formatDecimal(value) + "' is not a valid floating point value");
     if (isIntegerKind(m_type)) {
-        if (value != std::trunc(value) || std::fabs(value) >= 2147483648.5 ||
-            value < double(std::numeric_limits<std::int32_t>::min()) ||
-            value > double(std::numeric_limits<std::int32_t>::max()))
+        if (value != std::trunc(value) || std::fabs(value) >= 2147483648.5
+            || value < double(std::numeric_limits<std::int32_t>::min())
+            || value > double(std::numeric_limits<std::int32_t>::max()))
             throw EDatabaseError("'" + formatDecimal(value) + "' is not a valid integer value");
         m_dataSet->setFieldValue(this, formatInteger(static_cast<std::int64_t>(value)));
         return;
@@ -197,5 +202,11 @@ std::optional<std::string_view> TField::RawAt(int viewRow) const
     return m_dataSet->ValueAt(viewRow, m_column);
 }
 
-std::optional<std::string> TField::TextAt(int viewRow) const { return toText(RawAt(viewRow)); }
-std::optional<double> TField::NumberAt(int viewRow) const { return toNumber(RawAt(viewRow)); }
+std::optional<std::string> TField::TextAt(int viewRow) const
+{
+    return toText(RawAt(viewRow));
+}
+std::optional<double> TField::NumberAt(int viewRow) const
+{
+    return toNumber(RawAt(viewRow));
+}

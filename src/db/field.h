@@ -18,8 +18,8 @@ class TField {
 public:
     // `name` is the component name ("TCustCustName"), `fieldName` the column ("CustName").
     // The field registers itself with `dataSet`, which does not own it; it must outlive the data set's use of it.
-    TField(TDataSet* dataSet, std::string name, std::string fieldName, TFieldType type,
-           int size = 0, int displayWidth = 10);
+    TField(TDataSet* dataSet, std::string name, std::string fieldName, TFieldType type, int size = 0,
+           int displayWidth = 10);
     virtual ~TField();
     TField(const TField&) = delete;
     TField& operator=(const TField&) = delete;
@@ -28,9 +28,9 @@ public:
     const std::string& FieldName() const { return m_fieldName; }
     TFieldType DataType() const { return m_type; }
     TDataSet* DataSet() const { return m_dataSet; }
-    int Size() const { return m_size; }          // strings: the most bytes a value holds
+    int Size() const { return m_size; } // strings: the most bytes a value holds
     int DisplayWidth() const { return m_displayWidth; }
-    const std::string& DisplayLabel() const { return m_fieldName; }  // a grid column's title
+    const std::string& DisplayLabel() const { return m_fieldName; } // a grid column's title
     bool IsNumeric() const { return m_type != TFieldType::ftString; }
 
     // Float fields only: shown as currency.
@@ -45,18 +45,18 @@ public:
     // String: the text, at most Size() bytes (cut back to a whole UTF-8 character).
     // Numbers: the value in plain decimal form ("12.5", "40066"), empty when null or not a number.
     std::string AsString() const;
-    double AsFloat() const;            // 0 when null or not a number
-    std::int32_t AsInteger() const;    // 0 when null or not an integer
-    std::optional<double> AsNumber() const;  // nullopt when null or not a number
+    double AsFloat() const;                 // 0 when null or not a number
+    std::int32_t AsInteger() const;         // 0 when null or not an integer
+    std::optional<double> AsNumber() const; // nullopt when null or not a number
 
-    void SetAsString(std::string_view text);  // numeric fields parse it; "" sets NULL; bad text raises
+    void SetAsString(std::string_view text); // numeric fields parse it; "" sets NULL; bad text raises
     void SetAsFloat(double value);
     void SetAsInteger(std::int32_t value);
-    void Clear();                              // sets NULL
+    void Clear(); // sets NULL
 
     // --- any row of the data set's view (see TDataSet::ViewRowCount), for grids ---
-    std::optional<std::string_view> RawAt(int viewRow) const;  // the stored text, unconverted
-    std::optional<std::string> TextAt(int viewRow) const;      // as AsString; nullopt when null
+    std::optional<std::string_view> RawAt(int viewRow) const; // the stored text, unconverted
+    std::optional<std::string> TextAt(int viewRow) const;     // as AsString; nullopt when null
     std::optional<double> NumberAt(int viewRow) const;
 
     // --- conversions of a stored text by this field's kind ---
@@ -78,25 +78,30 @@ private:
 class TStringField : public TField {
 public:
     TStringField(TDataSet* ds, std::string name, std::string fieldName, int size = 8192)
-        : TField(ds, std::move(name), std::move(fieldName), TFieldType::ftString, size, size) {}
+        : TField(ds, std::move(name), std::move(fieldName), TFieldType::ftString, size, size)
+    {}
 };
 class TAutoIncField : public TField {
 public:
     TAutoIncField(TDataSet* ds, std::string name, std::string fieldName)
-        : TField(ds, std::move(name), std::move(fieldName), TFieldType::ftAutoInc) {}
+        : TField(ds, std::move(name), std::move(fieldName), TFieldType::ftAutoInc)
+    {}
 };
 class TLongintField : public TField {
 public:
     TLongintField(TDataSet* ds, std::string name, std::string fieldName)
-        : TField(ds, std::move(name), std::move(fieldName), TFieldType::ftInteger) {}
+        : TField(ds, std::move(name), std::move(fieldName), TFieldType::ftInteger)
+    {}
 };
 class TDateField : public TField {
 public:
     TDateField(TDataSet* ds, std::string name, std::string fieldName)
-        : TField(ds, std::move(name), std::move(fieldName), TFieldType::ftDate) {}
+        : TField(ds, std::move(name), std::move(fieldName), TFieldType::ftDate)
+    {}
 };
 class TFloatField : public TField {
 public:
     TFloatField(TDataSet* ds, std::string name, std::string fieldName)
-        : TField(ds, std::move(name), std::move(fieldName), TFieldType::ftFloat) {}
+        : TField(ds, std::move(name), std::move(fieldName), TFieldType::ftFloat)
+    {}
 };

@@ -23,7 +23,10 @@ constexpr std::size_t kLargestChunkBytes = std::size_t(8) << 20;
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 } // namespace
 
-void RowStore::FreeChunk::operator()(char* p) const noexcept { std::free(p); }
+void RowStore::FreeChunk::operator()(char* p) const noexcept
+{
+    std::free(p);
+}
 
 char* RowStore::newChunk(std::size_t bytes)
 {
@@ -52,8 +55,7 @@ void releaseIfUnused(OwnedRow* row) noexcept
 }
 
 std::unique_ptr<std::uint32_t[]> packRow(const std::vector<std::string>& values,
-                                         const std::vector<unsigned char>& isNull,
-                                         const std::vector<StoredForm>& forms)
+                                         const std::vector<unsigned char>& isNull, const std::vector<StoredForm>& forms)
 {
     const std::size_t columns = values.size();
     std::size_t bytes = 0;
@@ -118,7 +120,10 @@ StoredForm rowForm(const std::uint32_t* ends, int columns, int column)
     return form;
 }
 
-RowStore::~RowStore() { reset(0); }
+RowStore::~RowStore()
+{
+    reset(0);
+}
 
 void RowStore::reset(int columns)
 {

@@ -27,21 +27,27 @@ inline constexpr std::size_t kMaxRowBytes = kEndBits;
 // How a value came from the file, so that a value nobody set is written back as it was stored. The
 // text a row holds for it stays SQLite's text form either way, which is what the fields read.
 enum class StoredAs : unsigned char {
-    Typed,     // set by the user or the program: written by its column's kind
-    Integer,   // its text is the exact decimal
-    Real,      // SQLite's text of it reads back to the same double
-    RealBits,  // it does not: the double's 8 bytes are kept after the row's texts
+    Typed,    // set by the user or the program: written by its column's kind
+    Integer,  // its text is the exact decimal
+    Real,     // SQLite's text of it reads back to the same double
+    RealBits, // it does not: the double's 8 bytes are kept after the row's texts
     Text,
     Blob,
 };
 
 struct StoredForm {
     StoredAs as = StoredAs::Typed;
-    std::uint64_t realBits = 0;  // the double's bytes, for StoredAs::RealBits
+    std::uint64_t realBits = 0; // the double's bytes, for StoredAs::RealBits
 };
 
-inline std::uint32_t formMark(StoredAs as) { return std::uint32_t(as) << kFormShift; }
-inline StoredAs storedAs(std::uint32_t end) { return StoredAs((end & kFormBits) >> kFormShift); }
+inline std::uint32_t formMark(StoredAs as)
+{
+    return std::uint32_t(as) << kFormShift;
+}
+inline StoredAs storedAs(std::uint32_t end)
+{
+    return StoredAs((end & kFormBits) >> kFormShift);
+}
 
 // Copies a value's bytes; most values are short, where a call to memcpy costs more than the copy.
 inline void copyValueBytes(char* to, const void* fromBytes, std::size_t n)
@@ -87,11 +93,11 @@ enum class PendingList : unsigned char { None, Insertions, Updates };
 struct OwnedRow {
     std::unique_ptr<std::uint32_t[]> data;
     PendingList list = PendingList::None;
-    std::size_t listPos = 0;              // index in its pending list
-    std::optional<std::string> fileKey;   // the key the file holds for this row (unset: never written)
-    StoredForm fileKeyForm;               // and the form to bind it in, so it finds exactly that value
-    bool inFile = false;                  // the row exists in the file
-    bool inView = true;                   // one of the rows in memory
+    std::size_t listPos = 0;            // index in its pending list
+    std::optional<std::string> fileKey; // the key the file holds for this row (unset: never written)
+    StoredForm fileKeyForm;             // and the form to bind it in, so it finds exactly that value
+    bool inFile = false;                // the row exists in the file
+    bool inView = true;                 // one of the rows in memory
 };
 
 // Frees the row once it is neither shown nor pending.
@@ -110,7 +116,10 @@ public:
     static RowRef owned(OwnedRow* row) { return RowRef(reinterpret_cast<std::uintptr_t>(row) | 1u); }
 
     bool isOwned() const { return m_bits & 1u; }
-    OwnedRow* ownedRow() const { return isOwned() ? reinterpret_cast<OwnedRow*>(m_bits & ~std::uintptr_t(1)) : nullptr; }
+    OwnedRow* ownedRow() const
+    {
+        return isOwned() ? reinterpret_cast<OwnedRow*>(m_bits & ~std::uintptr_t(1)) : nullptr;
+    }
     const std::uint32_t* ends() const
     {
         return isOwned() ? ownedRow()->data.get() : reinterpret_cast<const std::uint32_t*>(m_bits);
@@ -142,12 +151,12 @@ public:
 
     // Loading: room for a row with `valueBytes` bytes after its ends; the caller fills ends and bytes.
     std::uint32_t* appendLoaded(std::size_t valueBytes);
-    void finishLoad();   // trims the row index to its size
+    void finishLoad(); // trims the row index to its size
 
-    void append(OwnedRow* row);          // takes a new row into the view
-    void replace(int row, OwnedRow* by); // a loaded row edited for the first time
-    void erase(int row);                 // frees an owned row unless it is pending
-    void eraseMarked(const std::vector<unsigned char>& marked);  // every row whose flag is set, in one pass
+    void append(OwnedRow* row);                                 // takes a new row into the view
+    void replace(int row, OwnedRow* by);                        // a loaded row edited for the first time
+    void erase(int row);                                        // frees an owned row unless it is pending
+    void eraseMarked(const std::vector<unsigned char>& marked); // every row whose flag is set, in one pass
 
 private:
     char* allocate(std::size_t bytes);

@@ -66,7 +66,7 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-    int beginResult() const noexcept { return m_beginResult; }  // SQLITE_OK when it was begun
+    int beginResult() const noexcept { return m_beginResult; } // SQLITE_OK when it was begun
     // SQLITE_OK once committed; otherwise the transaction is still rolled back when it leaves scope.
     int commit() noexcept;
     int rollback() noexcept;

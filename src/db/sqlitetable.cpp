@@ -21,6 +21,11 @@
 //   holds no read lock on the file.
 #include "sqlitetable.h"
 
+#include "busy_wait.h"
+#include "datasource.h"
+#include "sqlite_handle.h"
+#include "value_text.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -31,11 +36,6 @@
 #include <exception>
 #include <limits>
 #include <unordered_map>
-
-#include "busy_wait.h"
-#include "datasource.h"
-#include "sqlite_handle.h"
-#include "value_text.h"
 
 using namespace orvane::db;
 
@@ -54,7 +54,10 @@ std::string upper(std::string_view text)
     return out;
 }
 
-bool sameName(std::string_view a, std::string_view b) { return equalsNoCase(a, b); }
+bool sameName(std::string_view a, std::string_view b)
+{
+    return equalsNoCase(a, b);
+}
 
 // A value as it was loaded is bound in the same storage class and bits. A value set since (Typed) is
 // bound by its column's kind: string columns as text, every other kind as the number its text names,
@@ -190,13 +193,13 @@ struct TSqliteTable::Impl {
     Statement maxKey;
     Statement maxIndex;
 
-    int keyColumn = -1;      // PrimaryKey
-    int autoIncColumn = -1;  // the key column when it receives numbers
-    int indexColumn = -1;    // the detail column matched against the master
+    int keyColumn = -1;     // PrimaryKey
+    int autoIncColumn = -1; // the key column when it receives numbers
+    int indexColumn = -1;   // the detail column matched against the master
     std::int64_t nextKey = 1;
 
     std::vector<std::optional<std::string>> deletions;
-    std::vector<StoredForm> deletionForms;  // the form of each deletion's key, in step with `deletions`
+    std::vector<StoredForm> deletionForms; // the form of each deletion's key, in step with `deletions`
     std::vector<OwnedRow*> updates;
     std::vector<OwnedRow*> insertions;
     std::size_t liveUpdates = 0;
@@ -207,11 +210,11 @@ struct TSqliteTable::Impl {
     // Whether the file the connection has open is still the one at FileName, as far as writes go.
     enum class FileState {
         Same,
-        Replaced,        // a write found it replaced or deleted and said so; the next write reopens it
-        ReopenedUntold,  // reopened with another data set's connection; the next write says so first
+        Replaced,       // a write found it replaced or deleted and said so; the next write reopens it
+        ReopenedUntold, // reopened with another data set's connection; the next write says so first
     };
     FileState fileState = FileState::Same;
-    std::vector<StoredForm> rowFormScratch;  // the forms of the row being bound
+    std::vector<StoredForm> rowFormScratch; // the forms of the row being bound
 
     ~Impl()
     {
@@ -238,8 +241,8 @@ struct TSqliteTable::Impl {
     Connection openFile(bool create) const
     {
         sqlite3* raw = nullptr;
-        const int rc = sqlite3_open_v2(fileName.c_str(), &raw,
-                                       SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), nullptr);
+        const int rc =
+            sqlite3_open_v2(fileName.c_str(), &raw, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), nullptr);
         Connection connection(raw);
         if (rc != SQLITE_OK)
             throw EDatabaseError(sqliteErrorText(name(), raw, rc), rc);
@@ -273,16 +276,16 @@ struct TSqliteTable::Impl {
         column.name = columnName ? columnName : "";
         const std::string type = upper(declType ? declType : "");
         if (type == "INTEGER" || type == "INT") {
-            column.kind = autoIncrementKey && sameName(column.name, primaryKey) ? TFieldType::ftAutoInc
-                                                                                 : TFieldType::ftInteger;
+            column.kind =
+                autoIncrementKey && sameName(column.name, primaryKey) ? TFieldType::ftAutoInc : TFieldType::ftInteger;
         } else if (type.starts_with("VARCHAR")) {
             column.kind = TFieldType::ftString;
             column.size = kDefaultStringSize;
             const auto open = type.find('(');
             const auto close = type.find(')');
             if (open != std::string::npos && close != std::string::npos && close > open) {
-                if (auto size = parseInteger(type.substr(open + 1, close - open - 1)); size && *size > 0 &&
-                                                                                      *size < (1 << 30))
+                if (auto size = parseInteger(type.substr(open + 1, close - open - 1));
+                    size && *size > 0 && *size < (1 << 30))
                     column.size = static_cast<int>(*size);
             }
         } else if (type == "DATE") {
@@ -332,7 +335,7 @@ struct TSqliteTable::Impl {
         struct Cell {
             const unsigned char* text;
             std::uint32_t bytes;
-            std::uint32_t form;  // kNullMark, or the StoredAs mark
+            std::uint32_t form; // kNullMark, or the StoredAs mark
             double real;
         };
         std::vector<Cell> cells(std::size_t(columns) + 1);
@@ -354,7 +357,7 @@ struct TSqliteTable::Impl {
             for (int c = 0; c < columns; ++c) {
                 Cell& cell = cells[std::size_t(c)];
                 sqlite3_value* value = sqlite3_column_value(stmt, c);
-                const int type = sqlite3_value_type(value);  // before the text, as above
+                const int type = sqlite3_value_type(value); // before the text, as above
                 if (type == SQLITE_NULL) {
                     cell.text = nullptr;
                     cell.bytes = 0;
@@ -370,9 +373,10 @@ struct TSqliteTable::Impl {
                 const unsigned char* p = sqlite3_value_text(value);
                 const int n = p ? sqlite3_value_bytes(value) : 0;
                 if (!p)
-                    p = reinterpret_cast<const unsigned char*>("");  // an empty blob reads as ""
-                if (as == StoredAs::Real &&
-                    !readsBackExactly(std::string_view(reinterpret_cast<const char*>(p), std::size_t(n)), cell.real)) {
+                    p = reinterpret_cast<const unsigned char*>(""); // an empty blob reads as ""
+                if (as == StoredAs::Real
+                    && !readsBackExactly(std::string_view(reinterpret_cast<const char*>(p), std::size_t(n)),
+                                         cell.real)) {
                     as = StoredAs::RealBits;
                     realBits = true;
                     total += 8;
@@ -383,8 +387,8 @@ struct TSqliteTable::Impl {
                 total += std::size_t(n);
             }
             if (total > kMaxRowBytes)
-                throw EDatabaseError(name() + " : a row of more than " + std::to_string(kMaxRowBytes) +
-                                     " bytes cannot be loaded");
+                throw EDatabaseError(name() + " : a row of more than " + std::to_string(kMaxRowBytes)
+                                     + " bytes cannot be loaded");
             std::uint32_t* ends = rows.appendLoaded(total);
             char* out = reinterpret_cast<char*>(ends + columns);
             std::uint32_t end = 0;
@@ -427,8 +431,8 @@ struct TSqliteTable::Impl {
         }
         if (!maxKey)
             maxKey = prepare(db.get(),
-                             "SELECT MAX(" + quoteIdentifier(self.Columns()[std::size_t(autoIncColumn)].name) +
-                                 ") FROM " + quoteIdentifier(tableName) + ";",
+                             "SELECT MAX(" + quoteIdentifier(self.Columns()[std::size_t(autoIncColumn)].name)
+                                 + ") FROM " + quoteIdentifier(tableName) + ";",
                              name());
         std::int64_t largest = 0;
         {
@@ -441,8 +445,8 @@ struct TSqliteTable::Impl {
                 const auto value =
                     p ? parseInteger(std::string_view(p, std::size_t(sqlite3_column_bytes(maxKey.get(), 0))), false)
                       : std::nullopt;
-                if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
-                    *value > std::numeric_limits<std::int32_t>::max())
+                if (!value || *value < std::numeric_limits<std::int32_t>::min()
+                    || *value > std::numeric_limits<std::int32_t>::max())
                     throw EDatabaseError(kAutoIncError);
                 largest = *value;
             }
@@ -472,8 +476,8 @@ struct TSqliteTable::Impl {
         if (!maxIndex) {
             const std::string column = quoteIdentifier(self.Columns()[std::size_t(indexColumn)].name);
             maxIndex = prepare(db.get(),
-                               "SELECT MAX(" + column + ") FROM " + quoteIdentifier(tableName) + " WHERE " + column +
-                                   " <= 2147483647;",
+                               "SELECT MAX(" + column + ") FROM " + quoteIdentifier(tableName) + " WHERE " + column
+                                   + " <= 2147483647;",
                                name());
         }
         std::optional<std::int64_t> largest;
@@ -603,8 +607,8 @@ struct TSqliteTable::Impl {
                     text += ", ";
                 text += quoteIdentifier(columns[c].name);
             }
-            text += " FROM " + quoteIdentifier(tableName) + " WHERE " +
-                    quoteIdentifier(columns[std::size_t(indexColumn)].name) + (key ? " = ?;" : " IS NULL;");
+            text += " FROM " + quoteIdentifier(tableName) + " WHERE "
+                    + quoteIdentifier(columns[std::size_t(indexColumn)].name) + (key ? " = ?;" : " IS NULL;");
             stmt = prepare(db.get(), text, name());
         }
         if (key)
@@ -631,8 +635,8 @@ struct TSqliteTable::Impl {
         std::vector<Column> columns;
         columns.reserve(std::size_t(count));
         for (int c = 0; c < count; ++c)
-            columns.push_back(columnFor(sqlite3_column_name(columnsStmt.get(), c),
-                                        sqlite3_column_decltype(columnsStmt.get(), c)));
+            columns.push_back(
+                columnFor(sqlite3_column_name(columnsStmt.get(), c), sqlite3_column_decltype(columnsStmt.get(), c)));
         keyColumn = -1;
         autoIncColumn = -1;
         indexColumn = -1;
@@ -859,8 +863,7 @@ struct TSqliteTable::Impl {
         };
         std::vector<Impl*> group{this};
         for (Impl* other : everyTable())
-            if (other != this && other->db && openedPath(other->db.get()) == openedPath(db.get()) &&
-                other->fileMoved())
+            if (other != this && other->db && openedPath(other->db.get()) == openedPath(db.get()) && other->fileMoved())
                 group.push_back(other);
         std::vector<Connection> reopened;
         try {
@@ -884,7 +887,7 @@ struct TSqliteTable::Impl {
             try {
                 table->setUp(table->db.get());
             } catch (const EDatabaseError& e) {
-                table->fileState = FileState::Replaced;  // opened again at its next write
+                table->fileState = FileState::Replaced; // opened again at its next write
                 if (table == this)
                     ready = fail(e.what(), e.ResultCode());
             }
@@ -945,14 +948,15 @@ struct TSqliteTable::Impl {
         rowFormScratch.resize(std::size_t(count));
         rowForms(ends, count, rowFormScratch.data());
         for (int c = 0; c < count; ++c)
-            bindValue(stmt, c + 1, rowValue(ends, count, c), rowFormScratch[std::size_t(c)], columns[std::size_t(c)].kind);
+            bindValue(stmt, c + 1, rowValue(ends, count, c), rowFormScratch[std::size_t(c)],
+                      columns[std::size_t(c)].kind);
     }
 
     // The bindings stay until the next row's replace them; the statements go at the end of the write.
     bool execute(sqlite3_stmt* stmt)
     {
         const int rc = sqlite3_step(stmt);
-        const bool done = rc == SQLITE_DONE || failed(rc);  // SQLite's message is read before the reset
+        const bool done = rc == SQLITE_DONE || failed(rc); // SQLite's message is read before the reset
         sqlite3_reset(stmt);
         return done;
     }
@@ -972,9 +976,9 @@ struct TSqliteTable::Impl {
         if (!execute(stmt))
             return false;
         const int changes = sqlite3_changes(db.get());
-        return changes <= 1 ||
-               refuse(rowWith(*key) + " is in the file " + std::to_string(changes) + " times; nothing was written",
-                      SQLITE_CONSTRAINT);
+        return changes <= 1
+               || refuse(rowWith(*key) + " is in the file " + std::to_string(changes) + " times; nothing was written",
+                         SQLITE_CONSTRAINT);
     }
 
     bool writeUpdate(Statement& slot, const OwnedRow& row)
@@ -993,7 +997,8 @@ struct TSqliteTable::Impl {
             return true;
         if (changes == 0)
             return refuse(rowWith(*row.fileKey) + " is no longer in the file; nothing was written", SQLITE_NOTFOUND);
-        return refuse(rowWith(*row.fileKey) + " is in the file " + std::to_string(changes) + " times; nothing was written",
+        return refuse(rowWith(*row.fileKey) + " is in the file " + std::to_string(changes)
+                          + " times; nothing was written",
                       SQLITE_CONSTRAINT);
     }
 
@@ -1009,8 +1014,8 @@ struct TSqliteTable::Impl {
         if (sqlite3_changes(db.get()) == 1)
             return true;
         const auto key = keyColumn >= 0 ? rowValue(row.data.get(), columnCount(), keyColumn) : std::nullopt;
-        return refuse((key ? "the new row with " + keyName() + " " + std::string(*key) : std::string("a new row")) +
-                          " was not added to the file; nothing was written",
+        return refuse((key ? "the new row with " + keyName() + " " + std::string(*key) : std::string("a new row"))
+                          + " was not added to the file; nothing was written",
                       SQLITE_CONSTRAINT);
     }
 
@@ -1107,7 +1112,10 @@ TSqliteTable::~TSqliteTable()
     m_impl->disconnect();
 }
 
-const std::string& TSqliteTable::FileName() const { return m_impl->fileName; }
+const std::string& TSqliteTable::FileName() const
+{
+    return m_impl->fileName;
+}
 void TSqliteTable::SetFileName(std::string utf8Path)
 {
     if (Active())
@@ -1116,22 +1124,52 @@ void TSqliteTable::SetFileName(std::string utf8Path)
         m_impl->disconnect();
     m_impl->fileName = std::move(utf8Path);
 }
-void TSqliteTable::SetTableName(std::string name) { m_impl->tableName = std::move(name); }
-void TSqliteTable::SetSQL(std::string sql) { m_impl->sql = std::move(sql); }
-void TSqliteTable::SetPrimaryKey(std::string column) { m_impl->primaryKey = std::move(column); }
-void TSqliteTable::SetAutoIncrementKey(bool on) { m_impl->autoIncrementKey = on; }
-void TSqliteTable::SetSaveOnClose(bool on) { m_impl->saveOnClose = on; }
-void TSqliteTable::SetSaveOnRefetch(bool on) { m_impl->saveOnRefetch = on; }
-void TSqliteTable::SetMasterSource(TDataSource* source) { m_impl->masterLink.SetDataSource(source); }
-void TSqliteTable::SetMasterFields(std::string fields) { m_impl->masterFields = std::move(fields); }
-void TSqliteTable::SetIndexFieldNames(std::string fields) { m_impl->indexFieldNames = std::move(fields); }
+void TSqliteTable::SetTableName(std::string name)
+{
+    m_impl->tableName = std::move(name);
+}
+void TSqliteTable::SetSQL(std::string sql)
+{
+    m_impl->sql = std::move(sql);
+}
+void TSqliteTable::SetPrimaryKey(std::string column)
+{
+    m_impl->primaryKey = std::move(column);
+}
+void TSqliteTable::SetAutoIncrementKey(bool on)
+{
+    m_impl->autoIncrementKey = on;
+}
+void TSqliteTable::SetSaveOnClose(bool on)
+{
+    m_impl->saveOnClose = on;
+}
+void TSqliteTable::SetSaveOnRefetch(bool on)
+{
+    m_impl->saveOnRefetch = on;
+}
+void TSqliteTable::SetMasterSource(TDataSource* source)
+{
+    m_impl->masterLink.SetDataSource(source);
+}
+void TSqliteTable::SetMasterFields(std::string fields)
+{
+    m_impl->masterFields = std::move(fields);
+}
+void TSqliteTable::SetIndexFieldNames(std::string fields)
+{
+    m_impl->indexFieldNames = std::move(fields);
+}
 
 void TSqliteTable::SetBusyTimeout(int ms)
 {
     // The connection's busy handler reads it at every wait.
     m_impl->busyTimeout = ms;
 }
-int TSqliteTable::BusyTimeout() const { return m_impl->busyTimeout; }
+int TSqliteTable::BusyTimeout() const
+{
+    return m_impl->busyTimeout;
+}
 
 bool TSqliteTable::ApplyUpdates()
 {
@@ -1152,19 +1190,43 @@ bool TSqliteTable::ApplyUpdates()
     return written;
 }
 
-const std::string& TSqliteTable::LastError() const { return m_impl->lastError; }
-int TSqliteTable::LastErrorCode() const { return m_impl->lastErrorCode; }
-std::size_t TSqliteTable::PendingDeletions() const { return m_impl->deletions.size(); }
-std::size_t TSqliteTable::PendingUpdates() const { return m_impl->liveUpdates; }
-std::size_t TSqliteTable::PendingInsertions() const { return m_impl->liveInsertions; }
+const std::string& TSqliteTable::LastError() const
+{
+    return m_impl->lastError;
+}
+int TSqliteTable::LastErrorCode() const
+{
+    return m_impl->lastErrorCode;
+}
+std::size_t TSqliteTable::PendingDeletions() const
+{
+    return m_impl->deletions.size();
+}
+std::size_t TSqliteTable::PendingUpdates() const
+{
+    return m_impl->liveUpdates;
+}
+std::size_t TSqliteTable::PendingInsertions() const
+{
+    return m_impl->liveInsertions;
+}
 bool TSqliteTable::HasPendingChanges() const
 {
     return PendingDeletions() + PendingUpdates() + PendingInsertions() > 0;
 }
-std::int64_t TSqliteTable::NextKey() const { return m_impl->nextKey; }
-sqlite3* TSqliteTable::Handle() const { return m_impl->db.get(); }
+std::int64_t TSqliteTable::NextKey() const
+{
+    return m_impl->nextKey;
+}
+sqlite3* TSqliteTable::Handle() const
+{
+    return m_impl->db.get();
+}
 
-bool TSqliteTable::ReadOnly() const { return Handle() && sqlite3_db_readonly(Handle(), "main") == 1; }
+bool TSqliteTable::ReadOnly() const
+{
+    return Handle() && sqlite3_db_readonly(Handle(), "main") == 1;
+}
 
 void TSqliteTable::InternalOpen()
 {
@@ -1196,9 +1258,9 @@ void TSqliteTable::InitNewRow()
     m_impl->numberAboveDetailReferences();
     // A key past 32 bits would make the file fail to open ever after.
     if (m_impl->nextKey > std::numeric_limits<std::int32_t>::max())
-        throw EDatabaseError(Name() + " : no number is left for a new row: the largest " +
-                             Columns()[std::size_t(m_impl->autoIncColumn)].name + " is " +
-                             formatInteger(m_impl->nextKey - 1));
+        throw EDatabaseError(Name() + " : no number is left for a new row: the largest "
+                             + Columns()[std::size_t(m_impl->autoIncColumn)].name + " is "
+                             + formatInteger(m_impl->nextKey - 1));
     SetBufferValue(m_impl->autoIncColumn, formatInteger(m_impl->nextKey));
 }
 

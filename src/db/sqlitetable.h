@@ -1,25 +1,25 @@
 // A data set over one table of an SQLite 3 file: rows held in memory, changes written in transactions.
 #pragma once
 
+#include "dataset.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include "dataset.h"
 
 struct sqlite3;
 
 class TSqliteTable : public TDataSet {
 public:
     explicit TSqliteTable(std::string name);
-    ~TSqliteTable() override;   // closes (writing pending changes when SaveOnClose) and disconnects; never throws
+    ~TSqliteTable() override; // closes (writing pending changes when SaveOnClose) and disconnects; never throws
 
     // --- settings ---
     const std::string& FileName() const;
-    void SetFileName(std::string utf8Path);    // only while closed
+    void SetFileName(std::string utf8Path); // only while closed
     void SetTableName(std::string name);
-    void SetSQL(std::string sql);              // empty: "Select * from <TableName>;"
+    void SetSQL(std::string sql); // empty: "Select * from <TableName>;"
     void SetPrimaryKey(std::string column);
     void SetAutoIncrementKey(bool on);
     void SetSaveOnClose(bool on);
@@ -53,7 +53,7 @@ public:
     std::size_t PendingUpdates() const;
     std::size_t PendingInsertions() const;
     bool HasPendingChanges() const;
-    std::int64_t NextKey() const;              // the number the next new row receives
+    std::int64_t NextKey() const; // the number the next new row receives
 
     // How long a write waits for another program's lock before it fails (default 5000 ms).
     void SetBusyTimeout(int ms);

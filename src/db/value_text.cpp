@@ -18,7 +18,10 @@ std::size_t skipBlanks(std::string_view text, bool allow)
     return i;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
@@ -192,8 +195,7 @@ char32_t decode(std::string_view s, std::size_t& i)
         cp = (cp << 6) | (b & 0x3F);
     }
     // Overlong forms, surrogates and values past U+10FFFF are not valid UTF-8.
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF)) {
         ++i;
         return 0x110000u + b0;
     }
@@ -201,7 +203,10 @@ char32_t decode(std::string_view s, std::size_t& i)
     return cp;
 }
 
-inline char32_t foldAscii(char32_t c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+inline char32_t foldAscii(char32_t c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
 
 } // namespace
 
@@ -216,7 +221,7 @@ char32_t foldCase(char32_t c)
     }
     if (c < 0x180) { // Latin Extended-A
         if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F)
-            return c;  // no one-to-one pair
+            return c; // no one-to-one pair
         if (c == 0x178)
             return 0xFF;
         if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
@@ -227,14 +232,22 @@ char32_t foldCase(char32_t c)
         if (c >= 0x391 && c <= 0x3AB && c != 0x3A2)
             return c + 32;
         switch (c) {
-        case 0x386: return 0x3AC;
-        case 0x388: return 0x3AD;
-        case 0x389: return 0x3AE;
-        case 0x38A: return 0x3AF;
-        case 0x38C: return 0x3CC;
-        case 0x38E: return 0x3CD;
-        case 0x38F: return 0x3CE;
-        default: return c;
+        case 0x386:
+            return 0x3AC;
+        case 0x388:
+            return 0x3AD;
+        case 0x389:
+            return 0x3AE;
+        case 0x38A:
+            return 0x3AF;
+        case 0x38C:
+            return 0x3CC;
+        case 0x38E:
+            return 0x3CD;
+        case 0x38F:
+            return 0x3CE;
+        default:
+            return c;
         }
     }
     if (c >= 0x400 && c < 0x500) { // Cyrillic

@@ -22,7 +22,7 @@ std::optional<double> parseStoredReal(std::string_view text);
 bool readsBackExactly(std::string_view text, double value);
 
 std::string formatInteger(std::int64_t value);
-std::string formatDecimal(double value);   // as %.15g, always with '.' as the decimal point
+std::string formatDecimal(double value); // as %.15g, always with '.' as the decimal point
 
 // The longest prefix of `text` of at most `maxBytes` bytes that ends on a whole UTF-8 character.
 std::string_view cutUtf8(std::string_view text, std::size_t maxBytes);

@@ -20,8 +20,7 @@ std::function<void()>& killHandler()
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv), m_title(applicationName()), m_busyCursor(std::make_unique<BusyCursor>())
-{
-}
+{}
 
 TApplication::~TApplication() = default;
 

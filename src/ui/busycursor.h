@@ -17,5 +17,5 @@ public:
 
 private:
     orvane::db::BusyWaitObserver* m_replaced;
-    int m_shown = 0;  // override cursors set and not yet restored
+    int m_shown = 0; // override cursors set and not yet restored
 };

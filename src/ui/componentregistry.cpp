@@ -25,8 +25,7 @@ void UnregisterDataSource(const QString& qualifiedName)
 
 TDataSource* FindDataSource(const QString& name, const QString& ownerForm)
 {
-    const QString key = name.contains(QLatin1Char('.')) || ownerForm.isEmpty()
-                            ? name
-                            : ownerForm + QLatin1Char('.') + name;
+    const QString key =
+        name.contains(QLatin1Char('.')) || ownerForm.isEmpty() ? name : ownerForm + QLatin1Char('.') + name;
     return registry().value(key, nullptr);
 }

@@ -1,14 +1,14 @@
 // Binding of data-aware controls to data sources named in a form's description.
 #include "databinding.h"
 
-#include <QVariant>
-#include <QWidget>
-
 #include "componentregistry.h"
 #include "dbedit.h"
 #include "dbgrid.h"
 #include "dbnavigator.h"
 #include "formerror.h"
+
+#include <QVariant>
+#include <QWidget>
 
 namespace {
 
@@ -21,9 +21,8 @@ void bindAll(QWidget* form)
             continue;
         TDataSource* source = FindDataSource(name, form->objectName());
         if (!source)
-            throw EFormError(QStringLiteral("%1 : Data source \"%2\" not found")
-                                     .arg(control->objectName(), name)
-                                     .toStdString());
+            throw EFormError(
+                QStringLiteral("%1 : Data source \"%2\" not found").arg(control->objectName(), name).toStdString());
         control->SetDataSource(source);
     }
 }

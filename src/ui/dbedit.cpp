@@ -1,17 +1,17 @@
 // The data-aware edit: follows its field through a data link and starts edits on the first change.
 #include "dbedit.h"
 
-#include <QDropEvent>
-#include <QFocusEvent>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
-#include <QKeySequence>
-
 #include "application.h"
 #include "dataset.h"
 #include "datasource.h"
 #include "field.h"
 #include "fieldformat.h"
+
+#include <QDropEvent>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 
 #include <limits>
 
@@ -24,11 +24,11 @@ constexpr int kNoLimit = std::numeric_limits<int>::max();
 // Keys that change the text; they start an edit of the data set before they act.
 bool changesText(QKeyEvent* event)
 {
-    if (event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Paste)
-        || event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)
-        || event->matches(QKeySequence::Delete) || event->matches(QKeySequence::DeleteStartOfWord)
-        || event->matches(QKeySequence::DeleteEndOfWord) || event->matches(QKeySequence::DeleteEndOfLine)
-        || event->matches(QKeySequence::DeleteCompleteLine) || event->matches(QKeySequence::Backspace))
+    if (event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Undo)
+        || event->matches(QKeySequence::Redo) || event->matches(QKeySequence::Delete)
+        || event->matches(QKeySequence::DeleteStartOfWord) || event->matches(QKeySequence::DeleteEndOfWord)
+        || event->matches(QKeySequence::DeleteEndOfLine) || event->matches(QKeySequence::DeleteCompleteLine)
+        || event->matches(QKeySequence::Backspace))
         return true;
     if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
         return true;

@@ -51,16 +51,16 @@ private:
     bool canEdit() const;
     // Puts the data set into edit state; false when no change is allowed.
     bool beginChange(bool beforeChange = true);
-    void showField();             // display or edit text, by focus
+    void showField(); // display or edit text, by focus
     void onTextEdited(const QString& text);
     bool acceptsChar(QChar c) const;
 
     std::unique_ptr<Link> m_link;
     QString m_dataField;
-    QString m_shownText;          // the text before the user's latest change
+    QString m_shownText; // the text before the user's latest change
     bool m_upperCase = false;
     bool m_modified = false;
-    bool m_showing = false;       // set while the edit writes its own text
-    bool m_beginning = false;     // set while the edit starts an edit of the data set
+    bool m_showing = false;   // set while the edit writes its own text
+    bool m_beginning = false; // set while the edit starts an edit of the data set
     bool m_disabledByLink = false;
 };

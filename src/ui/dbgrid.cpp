@@ -1,14 +1,6 @@
 // The data grid: a QTableView that keeps its current row and the data set's cursor together.
 #include "dbgrid.h"
 
-#include <QApplication>
-#include <QFontMetrics>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QStyle>
-
 #include "application.h"
 #include "dataset.h"
 #include "datasource.h"
@@ -18,6 +10,14 @@
 #include "field.h"
 #include "fieldformat.h"
 #include "messagedlg.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QStyle>
 
 namespace {
 

@@ -72,7 +72,7 @@ private:
     void onEllipsisClicked();
     void onIndicatorPressed(int row);
     void showEllipsis(const QModelIndex& cell);
-    void commitEditor();          // raises for text the field cannot take
+    void commitEditor(); // raises for text the field cannot take
     bool ownsWidget(const QWidget* widget) const;
     bool editable() const;
 
@@ -81,7 +81,7 @@ private:
     QPersistentModelIndex m_editorCell;
     QFont m_titleFont;
     bool m_readOnly = false;
-    bool m_following = false;     // set while the grid moves its own current index
+    bool m_following = false; // set while the grid moves its own current index
     bool m_commitFailed = false;
     bool m_committing = false;
 };

@@ -8,9 +8,9 @@
 
 struct TGridColumn {
     QString fieldName;
-    QString title;             // empty: the field's display label
-    int width = -1;            // -1: the field's display width in the grid's font
-    bool ellipsis = false;     // the cell editor carries a "…" button
+    QString title;         // empty: the field's display label
+    int width = -1;        // -1: the field's display width in the grid's font
+    bool ellipsis = false; // the cell editor carries a "…" button
 
     // "field|title|width|button", trailing parts optional; button is "ellipsis" or empty.
     // A malformed entry raises EFormError.

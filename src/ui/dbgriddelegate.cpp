@@ -1,13 +1,13 @@
 // The data grid's cell editor.
 #include "dbgriddelegate.h"
 
+#include "dbgrid.h"
+#include "dbgridmodel.h"
+
 #include <QAction>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
-
-#include "dbgrid.h"
-#include "dbgridmodel.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ QWidget* TDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
     const auto& columns = m_grid->GridModel()->Columns();
     const int column = index.column();
     if (column >= 0 && column < static_cast<int>(columns.size()) && columns[column].ellipsis) {
-        QAction* button = editor->addAction(ellipsisIcon(editor->palette().color(QPalette::Text)),
-                                            QLineEdit::TrailingPosition);
+        QAction* button =
+            editor->addAction(ellipsisIcon(editor->palette().color(QPalette::Text)), QLineEdit::TrailingPosition);
         button->setObjectName(QStringLiteral("EllipsisButton"));
         button->setText(QStringLiteral("\u2026"));
         button->setToolTip(QStringLiteral("\u2026"));

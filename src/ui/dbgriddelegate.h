@@ -10,8 +10,7 @@ class TDBGridDelegate : public QStyledItemDelegate {
 public:
     explicit TDBGridDelegate(TDBGrid* grid);
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // Text the user has typed is kept when the row changes under the editor.
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     // The grid writes the text itself (TDBGrid::commitData), so errors reach the error box.

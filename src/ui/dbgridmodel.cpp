@@ -94,9 +94,12 @@ QString TDBGridModel::IndicatorText(int row) const
     if (!ds || !ds->Active() || row != CursorRow())
         return QString();
     switch (ds->State()) {
-    case TDataSetState::dsEdit: return QStringLiteral("I");
-    case TDataSetState::dsInsert: return QStringLiteral("*");
-    default: return QStringLiteral("\u25B6");
+    case TDataSetState::dsEdit:
+        return QStringLiteral("I");
+    case TDataSetState::dsInsert:
+        return QStringLiteral("*");
+    default:
+        return QStringLiteral("\u25B6");
     }
 }
 

@@ -1,13 +1,13 @@
 // The table model a data grid shows: a live view of its data set's rows, read cell by cell.
 #pragma once
 
+#include "datasource.h"
+#include "dbgridcolumn.h"
+
 #include <QAbstractTableModel>
 
 #include <functional>
 #include <vector>
-
-#include "datasource.h"
-#include "dbgridcolumn.h"
 
 class TField;
 
@@ -47,9 +47,9 @@ public:
     int CursorRow() const;
 
     // Hooks the grid sets; they run inside the data set's notifications.
-    std::function<void()> onLayoutChanged;   // columns rebuilt (open, close, new columns)
-    std::function<void()> onCursorMoved;     // current row or state changed
-    std::function<void()> onUpdateData;      // hand over the cell editor's text
+    std::function<void()> onLayoutChanged; // columns rebuilt (open, close, new columns)
+    std::function<void()> onCursorMoved;   // current row or state changed
+    std::function<void()> onUpdateData;    // hand over the cell editor's text
 
 protected:
     void ActiveChanged() override;

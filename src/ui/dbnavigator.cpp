@@ -1,6 +1,12 @@
 // The data navigator: ten buttons with drawn glyphs, enabled by the data set's state.
 #include "dbnavigator.h"
 
+#include "application.h"
+#include "dataset.h"
+#include "datasource.h"
+#include "formerror.h"
+#include "messagedlg.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,18 +15,12 @@
 #include <QStringList>
 #include <QToolButton>
 
-#include "application.h"
-#include "dataset.h"
-#include "datasource.h"
-#include "formerror.h"
-#include "messagedlg.h"
-
 namespace {
 
 constexpr std::array<const char*, TDBNavigator::kButtonCount> kNames{
     "nbFirst", "nbPrior", "nbNext", "nbLast", "nbInsert", "nbDelete", "nbEdit", "nbPost", "nbCancel", "nbRefresh"};
-constexpr std::array<const char*, TDBNavigator::kButtonCount> kHints{
-    "First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Post", "Cancel", "Refresh"};
+constexpr std::array<const char*, TDBNavigator::kButtonCount> kHints{"First",  "Prior", "Next", "Last",   "Insert",
+                                                                     "Delete", "Edit",  "Post", "Cancel", "Refresh"};
 
 constexpr int kGlyph = 16;
 
@@ -177,19 +177,37 @@ void TDBNavigator::BtnClick(TNavigateBtn button)
     if (!ds)
         return;
     switch (button) {
-    case nbFirst: ds->First(); break;
-    case nbPrior: ds->Prior(); break;
-    case nbNext: ds->Next(); break;
-    case nbLast: ds->Last(); break;
-    case nbInsert: ds->Insert(); break;
+    case nbFirst:
+        ds->First();
+        break;
+    case nbPrior:
+        ds->Prior();
+        break;
+    case nbNext:
+        ds->Next();
+        break;
+    case nbLast:
+        ds->Last();
+        break;
+    case nbInsert:
+        ds->Insert();
+        break;
     case nbDelete:
         if (MessageDlg(QStringLiteral("Delete record?"), mtConfirmation, mbOK | mbCancel) != mrCancel)
             ds->Delete();
         break;
-    case nbEdit: ds->Edit(); break;
-    case nbPost: ds->Post(); break;
-    case nbCancel: ds->Cancel(); break;
-    case nbRefresh: ds->Refresh(); break;
+    case nbEdit:
+        ds->Edit();
+        break;
+    case nbPost:
+        ds->Post();
+        break;
+    case nbCancel:
+        ds->Cancel();
+        break;
+    case nbRefresh:
+        ds->Refresh();
+        break;
     }
 }
 
@@ -202,12 +220,16 @@ void TDBNavigator::updateButtons()
     const bool up = active && !ds->Bof();
     const bool down = active && !ds->Eof();
     const std::array<bool, kButtonCount> enabled{
-        up, up, down, down,
+        up,
+        up,
+        down,
+        down,
         active,                       // Insert
         active && !empty,             // Delete
         active && !editing && !empty, // Edit
-        editing, editing,             // Post, Cancel
-        active,                       // Refresh
+        editing,
+        editing, // Post, Cancel
+        active,  // Refresh
     };
     for (int i = 0; i < kButtonCount; ++i)
         m_buttons[i]->setEnabled(enabled[i]);

@@ -31,7 +31,7 @@ public:
 
     // The button, named "nbFirst" … "nbRefresh"; hidden ones exist too.
     QToolButton* Button(TNavigateBtn button) const { return m_buttons[button]; }
-    static QString Hint(TNavigateBtn button);   // "First" … "Refresh"
+    static QString Hint(TNavigateBtn button); // "First" … "Refresh"
 
     // What a click on `button` does; raises what the data set raises.
     void BtnClick(TNavigateBtn button);

@@ -1,16 +1,16 @@
 // Display and edit texts of field values, and typed text back into fields, in the program's locale.
 #include "fieldformat.h"
 
+#include "database_error.h"
+#include "dataset.h"
+#include "field.h"
+
 #include <QDate>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
 #include <limits>
-
-#include "database_error.h"
-#include "dataset.h"
-#include "field.h"
 
 namespace {
 
@@ -58,11 +58,15 @@ QLocale plainLocale(const QLocale& locale)
 QString kindName(const TField& field)
 {
     switch (field.DataType()) {
-    case TFieldType::ftDate: return QStringLiteral("date");
+    case TFieldType::ftDate:
+        return QStringLiteral("date");
     case TFieldType::ftAutoInc:
-    case TFieldType::ftInteger: return QStringLiteral("integer");
-    case TFieldType::ftFloat: return field.Currency() ? QStringLiteral("amount") : QStringLiteral("number");
-    case TFieldType::ftString: break;
+    case TFieldType::ftInteger:
+        return QStringLiteral("integer");
+    case TFieldType::ftFloat:
+        return field.Currency() ? QStringLiteral("amount") : QStringLiteral("number");
+    case TFieldType::ftString:
+        break;
     }
     return QStringLiteral("text");
 }

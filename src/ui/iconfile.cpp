@@ -38,7 +38,7 @@ QImage IconImageFromData(const QByteArray& ico)
 
     image = image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < height; ++y) {
-        const qsizetype row = mask + maskRow * (height - 1 - y);  // rows run bottom-up
+        const qsizetype row = mask + maskRow * (height - 1 - y); // rows run bottom-up
         for (int x = 0; x < width; ++x) {
             if (static_cast<unsigned char>(ico[row + x / 8]) & (0x80 >> (x % 8)))
                 image.setPixel(x, y, qRgba(0, 0, 0, 0));

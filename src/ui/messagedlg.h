@@ -1,9 +1,9 @@
 // A modal message box with the program's button set; returns the modal result of the button pressed.
 #pragma once
 
-#include <QString>
-
 #include "modalresult.h"
+
+#include <QString>
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 

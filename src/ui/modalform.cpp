@@ -1,11 +1,11 @@
 // Modal showing with modal results, as the program's dialogs expect it.
 #include "modalform.h"
 
+#include "screencentre.h"
+
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QVariant>
-
-#include "screencentre.h"
 
 TForm::TForm(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
 
@@ -53,9 +53,8 @@ void TForm::BindModalButtons()
         if (!result.isValid() || button->property("modalResultBound").toBool())
             continue;
         button->setProperty("modalResultBound", true);
-        connect(button, &QPushButton::clicked, this, [this, button] {
-            SetModalResult(button->property("modalResult").toInt());
-        });
+        connect(button, &QPushButton::clicked, this,
+                [this, button] { SetModalResult(button->property("modalResult").toInt()); });
     }
 }
 

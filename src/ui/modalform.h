@@ -1,17 +1,17 @@
 // A window shown modally until its modal result is set; Enter and Escape press no button.
 #pragma once
 
-#include <QDialog>
-
 #include "modalresult.h"
+
+#include <QDialog>
 
 class TForm : public QDialog {
     Q_OBJECT
 public:
     // A fixed-size dialog: a system menu with the close box, and minimise, but no maximise.
-    static constexpr Qt::WindowFlags kFixedDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint
-        | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-        | Qt::WindowCloseButtonHint;
+    static constexpr Qt::WindowFlags kFixedDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                                         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                                                         | Qt::WindowCloseButtonHint;
 
     explicit TForm(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
     ~TForm() override;
@@ -30,7 +30,7 @@ public:
     void CentreOnScreen();
 
     void done(int result) override;
-    void reject() override;     // the close box: mrCancel
+    void reject() override; // the close box: mrCancel
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

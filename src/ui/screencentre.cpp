@@ -71,7 +71,7 @@ protected:
     }
 
 private:
-    QWidget* m_window;   // the parent: it outlives this
+    QWidget* m_window; // the parent: it outlives this
     QMargins m_assumed;
 };
 
