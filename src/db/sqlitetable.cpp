@@ -1124,6 +1124,10 @@ void TSqliteTable::SetFileName(std::string utf8Path)
         m_impl->disconnect();
     m_impl->fileName = std::move(utf8Path);
 }
+const std::string& TSqliteTable::TableName() const
+{
+    return m_impl->tableName;
+}
 void TSqliteTable::SetTableName(std::string name)
 {
     m_impl->tableName = std::move(name);

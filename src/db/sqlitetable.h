@@ -18,6 +18,7 @@ public:
     // --- settings ---
     const std::string& FileName() const;
     void SetFileName(std::string utf8Path); // only while closed
+    const std::string& TableName() const;
     void SetTableName(std::string name);
     void SetSQL(std::string sql); // empty: "Select * from <TableName>;"
     void SetPrimaryKey(std::string column);
