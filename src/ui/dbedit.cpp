@@ -106,6 +106,11 @@ bool TDBEdit::canEdit() const
     return !isReadOnly() && Field();
 }
 
+void TDBEdit::setMaxLength(int length)
+{
+    QLineEdit::setMaxLength(length == 0 ? kNoLimit : length);
+}
+
 void TDBEdit::Reset()
 {
     m_modified = false;
@@ -286,9 +291,11 @@ bool TDBEdit::event(QEvent* event)
         break;
     case QEvent::Polish:
     case QEvent::Show:
-        // A stored limit of 0 means none.
-        if (maxLength() == 0)
-            setMaxLength(kNoLimit);
+        // A limit of 0 set through the property bypasses setMaxLength, and cut the shown text to nothing.
+        if (maxLength() == 0) {
+            setMaxLength(0);
+            showField();
+        }
         break;
     default:
         break;

@@ -25,6 +25,9 @@ public:
     // Letters entered become capitals.
     bool UpperCase() const { return m_upperCase; }
     void SetUpperCase(bool on) { m_upperCase = on; }
+    // 0 means no limit, where QLineEdit would take no character at all. Hides QLineEdit's own, which the
+    // forms call.
+    void setMaxLength(int length);
 
     // The bound field, nullptr without a source, an open data set or a field of that name.
     TField* Field() const;

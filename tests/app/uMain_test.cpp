@@ -5,6 +5,7 @@
 #include "apptestsupport.h"
 #include "controls.h"
 #include "data_set_steps.h"
+#include "fieldformat.h"
 #include "uCust.h"
 #include "uSales.h"
 
@@ -263,6 +264,20 @@ TEST_F(MainWindowTest, PriceEditTakesAnyNumberOfCharacters) {
     EXPECT_EQ(controls(w).DBEdit9->text().size(), 9000);
     click(controls(w).DBNavigator1, TDBNavigator::nbPost);
     EXPECT_EQ(w.TStockprice.AsFloat(), 1234.0);
+}
+
+// The price edit's form gives it no limit; read as QLineEdit's limit of 0, that showed an empty price
+// until the first move.
+TEST_F(MainWindowTest, EveryEditShowsItsFieldWhenTheWindowOpens) {
+    TfMain& w = withLedger();
+    const QList<TDBEdit*> edits = w.findChildren<TDBEdit*>();
+    ASSERT_EQ(edits.size(), 13); // five on the Sales page, five on the Customer page, three on the Stock page
+    for (TDBEdit* edit : edits) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        ASSERT_NE(edit->Field(), nullptr);
+        EXPECT_EQ(edit->text(), edit->hasFocus() ? EditText(*edit->Field()) : DisplayText(*edit->Field()));
+    }
+    EXPECT_EQ(controls(w).DBEdit9->text(), QStringLiteral("$12.35"));
 }
 
 // The navigators' Delete and Ctrl+Delete in the sales grid ask first; the Sales page's button does not.
