@@ -181,18 +181,18 @@ TEST_F(ChooseTest, EachWindowOpensWithItsFrameCentredOnTheScreen)
         {"customer dialog",
          [this] {
              QRect frame;
-             whileShown(*custDlg, [this] { window->btnSelCustClick(); return 0; }, [&frame] {
-                 frame = custDlg->frameGeometry();
-                 controls(*custDlg).cancelBtn->click();
+             selectCustomer([&frame](TcustDlg& d) {
+                 frame = d.frameGeometry();
+                 controls(d).cancelBtn->click();
              });
              return frame;
          }},
         {"parts dialog",
          [this] {
              QRect frame;
-             whileShown(*searchDlg, [this] { window->dgSalesEditButtonClick(); return 0; }, [&frame] {
-                 frame = searchDlg->frameGeometry();
-                 controls(*searchDlg).cancelBtn->click();
+             chooseItem([&frame](TsearchDlg& d) {
+                 frame = d.frameGeometry();
+                 controls(d).cancelBtn->click();
              });
              return frame;
          }},

@@ -66,17 +66,23 @@ struct LockedOperation {
     int waits;
 };
 
+void changeStockPrice(LedgerDataSets& l)
+{
+    l.OpenDataSets();
+    l.TStock.Edit();
+    l.TStockprice.SetAsFloat(13.5);
+    l.TStock.Post();
+}
+bool writeStock(LedgerDataSets& l)
+{
+    return l.TStock.ApplyUpdates();
+}
+
 const LockedOperation kLockedOperations[] = {
     {"Opening", 100, [](LedgerDataSets&) {},
      [](LedgerDataSets& l) { return errorOf([&] { l.TCust.Open(); }).empty(); }, 1},
     {"Writing", 100,
-     [](LedgerDataSets& l) {
-         l.OpenDataSets();
-         l.TStock.Edit();
-         l.TStockprice.SetAsFloat(13.5);
-         l.TStock.Post();
-     },
-     [](LedgerDataSets& l) { return l.TStock.ApplyUpdates(); }, 1},
+     changeStockPrice, writeStock, 1},
     // The reload meets the lock twice, writing the sale and loading Bob's sales.
     {"ReloadingTheSalesForAnotherCustomer", 100,
      [](LedgerDataSets& l) {
@@ -101,13 +107,7 @@ const LockedOperation kLockedOperations[] = {
      },
      1},
     {"WritingWithoutATimeout", 0,
-     [](LedgerDataSets& l) {
-         l.OpenDataSets();
-         l.TStock.Edit();
-         l.TStockprice.SetAsFloat(13.5);
-         l.TStock.Post();
-     },
-     [](LedgerDataSets& l) { return l.TStock.ApplyUpdates(); }, 0},
+     changeStockPrice, writeStock, 0},
 };
 
 class LockedOperationTest : public BusyWaitTest, public ::testing::WithParamInterface<LockedOperation> {};

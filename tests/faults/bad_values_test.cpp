@@ -121,11 +121,7 @@ const KeyCase kKeys[] = {
     {"Int32Min", "(-2147483648,'a',1,'A')", true, -2147483647LL},
 };
 
-class KeyValue : public ::testing::TestWithParam<KeyCase> {
-protected:
-    TempDir dir;
-    std::string path = dir.file("ov.db3");
-};
+class KeyValue : public LedgerFileTest<KeyCase> {};
 
 TEST_P(KeyValue, LargestKeyMustBe32Bits)
 {
@@ -176,11 +172,7 @@ const NotANumberCase kNotNumbers[] = {
     {"SaleDateBlob", "sales", "saleDate", "x'00ff10'", "blob"},
 };
 
-class NotANumber : public ::testing::TestWithParam<NotANumberCase> {
-protected:
-    TempDir dir;
-    std::string path = dir.file("ov.db3");
-};
+class NotANumber : public LedgerFileTest<NotANumberCase> {};
 
 TEST_P(NotANumber, ShownEmptyAndWrittenBackAsLoaded)
 {
@@ -247,11 +239,7 @@ const UntouchedCase kUntouched[] = {
     {"NullPrice", "stock", "price", "NULL", "null", ""},
 };
 
-class UntouchedValue : public ::testing::TestWithParam<UntouchedCase> {
-protected:
-    TempDir dir;
-    std::string path = dir.file("ov.db3");
-};
+class UntouchedValue : public LedgerFileTest<UntouchedCase> {};
 
 TEST_P(UntouchedValue, WrittenBackAsStored)
 {
@@ -380,11 +368,7 @@ const SearchCase kSearches[] = {
     {"NameLooksLikeSql", "robert'); drop", "Robert'); DROP TABLE cust; --", true},
 };
 
-class SearchKey : public ::testing::TestWithParam<SearchCase> {
-protected:
-    TempDir dir;
-    std::string path = dir.file("ov.db3");
-};
+class SearchKey : public LedgerFileTest<SearchCase> {};
 
 TEST_P(SearchKey, PlainPrefixSearch)
 {

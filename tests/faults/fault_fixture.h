@@ -19,6 +19,14 @@ inline constexpr const char* kLedgerRows =
 // Lock waits in tests are short so that a held lock fails at once; the default is tested on its own.
 inline constexpr int kShortWaitMs = 50;
 
+// A fresh folder and the path of a ledger file in it, for the cases that make their file themselves.
+template <class Case>
+class LedgerFileTest : public ::testing::TestWithParam<Case> {
+protected:
+    TempDir dir;
+    std::string path = dir.file("ov.db3");
+};
+
 class LedgerTest : public ::testing::Test {
 protected:
     void SetUp() override

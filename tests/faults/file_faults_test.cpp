@@ -70,11 +70,7 @@ const BadFileCase kBadFiles[] = {
     {"CorruptedPage", corruptPage2, "TCust : SQLITE_CORRUPT - database disk image is malformed"},
 };
 
-class BadFile : public ::testing::TestWithParam<BadFileCase> {
-protected:
-    TempDir dir;
-    std::string path = dir.file("ov.db3");
-};
+class BadFile : public LedgerFileTest<BadFileCase> {};
 
 TEST_P(BadFile, OpeningToldAndFileUntouched)
 {
@@ -136,10 +132,8 @@ const MovedFileCase kMovedFiles[] = {
     {"DeletedInWalMode", "wal", true},
 };
 
-class MovedFile : public ::testing::TestWithParam<MovedFileCase> {
+class MovedFile : public LedgerFileTest<MovedFileCase> {
 protected:
-    TempDir dir;
-    std::string path = dir.file("ov.db3");
     std::string copy = dir.file("copy.db3");
 };
 

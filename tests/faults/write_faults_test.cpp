@@ -244,11 +244,7 @@ const RowFaultCase kRowFaults[] = {
      "DROP TRIGGER drop_new", "1:Widget,2:Gadget,3:Gizmo,4:Sprocket"},
 };
 
-class RowFault : public ::testing::TestWithParam<RowFaultCase> {
-protected:
-    TempDir dir;
-    std::string path = dir.file("ov.db3");
-};
+class RowFault : public LedgerFileTest<RowFaultCase> {};
 
 TEST_P(RowFault, RefusedKeptPendingAndWrittenOnceOnRetry)
 {
@@ -329,11 +325,7 @@ const NullKeyCase kNullKeys[] = {
      "UPDATE sales SET ID = 4 WHERE ID IS NULL", "SELECT count(*) FROM sales WHERE itemNum = 'NN-1'", "0"},
 };
 
-class NullKey : public ::testing::TestWithParam<NullKeyCase> {
-protected:
-    TempDir dir;
-    std::string path = dir.file("ov.db3");
-};
+class NullKey : public LedgerFileTest<NullKeyCase> {};
 
 TEST_P(NullKey, RefusedBeforeAnythingChanges)
 {
