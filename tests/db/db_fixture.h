@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "database_error.h"
+#include "data_set_steps.h"
 #include "ledgerdatasets.h"
 #include "sql.h"
 #include "statement_log.h"
@@ -33,15 +33,3 @@ private:
     std::unique_ptr<TempLedger> m_ledger;
     std::unique_ptr<Sql> m_sql;
 };
-
-// Runs `action` and returns the EDatabaseError text it raised ("" when it raised none).
-template <class Action>
-std::string errorOf(Action&& action)
-{
-    try {
-        action();
-    } catch (const EDatabaseError& e) {
-        return e.what();
-    }
-    return {};
-}

@@ -338,12 +338,7 @@ TEST_P(NullKey, RefusedBeforeAnythingChanges)
         TSqliteTable& t = l.*c.table;
         ASSERT_TRUE(t.Locate("itemNum", c.itemNum, 0));
         const int rows = t.RecordCount();
-        try {
-            c.action(t);
-            ADD_FAILURE() << "a row without a key was changed";
-        } catch (const EDatabaseError& e) {
-            EXPECT_EQ(std::string(e.what()), c.message);
-        }
+        EXPECT_EQ(errorOf([&] { c.action(t); }), c.message);
         EXPECT_EQ(t.State(), TDataSetState::dsBrowse);
         EXPECT_EQ(t.RecordCount(), rows);
         EXPECT_EQ(t.FieldByName("itemNum")->AsString(), c.itemNum) << "the cursor left the row";

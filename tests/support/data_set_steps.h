@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "database_error.h"
 #include "ledgerdatasets.h"
 
 // Appends a sale for the current customer and posts it.
@@ -11,3 +12,15 @@ void appendSale(TSqliteTable& sales, const std::string& itemNum, double price);
 void appendStock(TSqliteTable& stock, const std::string& item, double price, const std::string& itemNum);
 // Each of the program's data sets waits at most `ms` for a lock, so a test of a held lock fails fast.
 void setBusyTimeout(LedgerDataSets& dataSets, int ms);
+
+// Runs `action` and returns the EDatabaseError text it raised ("" when it raised none).
+template <class Action>
+std::string errorOf(Action&& action)
+{
+    try {
+        action();
+    } catch (const EDatabaseError& e) {
+        return e.what();
+    }
+    return {};
+}
