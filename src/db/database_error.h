@@ -10,8 +10,6 @@ public:
     explicit EDatabaseError(const std::string& text, int resultCode = 0)
         : std::runtime_error(text), m_resultCode(resultCode)
     {}
-    explicit EDatabaseError(const char* text, int resultCode = 0) : std::runtime_error(text), m_resultCode(resultCode)
-    {}
     int ResultCode() const noexcept { return m_resultCode; }
 
 private:

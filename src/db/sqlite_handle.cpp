@@ -139,7 +139,9 @@ Transaction::Transaction(sqlite3* db) noexcept
 
 Transaction::~Transaction()
 {
-    rollback();
+    // A statement that failed may have rolled back already.
+    if (m_open && !sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
 }
 
 int Transaction::commit() noexcept
@@ -150,16 +152,6 @@ int Transaction::commit() noexcept
     if (rc == SQLITE_OK)
         m_open = false;
     return rc;
-}
-
-int Transaction::rollback() noexcept
-{
-    if (!m_open)
-        return SQLITE_OK;
-    m_open = false;
-    if (sqlite3_get_autocommit(m_db))
-        return SQLITE_OK;
-    return sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
 }
 
 std::string quoteIdentifier(std::string_view name)

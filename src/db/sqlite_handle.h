@@ -69,7 +69,6 @@ public:
     int beginResult() const noexcept { return m_beginResult; } // SQLITE_OK when it was begun
     // SQLITE_OK once committed; otherwise the transaction is still rolled back when it leaves scope.
     int commit() noexcept;
-    int rollback() noexcept;
 
 private:
     sqlite3* m_db;

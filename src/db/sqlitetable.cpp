@@ -227,12 +227,18 @@ struct TSqliteTable::Impl {
     const std::string& name() const { return self.Name(); }
     bool isDetail() const { return masterLink.DataSource() != nullptr && !indexFieldNames.empty(); }
 
-    void disconnect()
+    // The statements kept for the connection; they read the columns of the last opening.
+    void dropStatements()
     {
         detailByKey.reset();
         detailNullKey.reset();
         maxKey.reset();
         maxIndex.reset();
+    }
+
+    void disconnect()
+    {
+        dropStatements();
         db.reset();
     }
 
@@ -312,6 +318,25 @@ struct TSqliteTable::Impl {
         return keyColumn >= 0 ? rowForm(row.ends(), columnCount(), keyColumn) : StoredForm();
     }
 
+    std::optional<std::string> fileKeyOf(RowRef row) const
+    {
+        const auto key = keyOf(row, keyColumn);
+        return key ? std::optional<std::string>(std::string(*key)) : std::nullopt;
+    }
+
+    // From now on `row` is found in the file by the key `from` holds, in the form it holds it.
+    void rememberFileKey(OwnedRow& row, RowRef from) const
+    {
+        row.fileKey = fileKeyOf(from);
+        row.fileKeyForm = keyFormOf(from);
+    }
+
+    void pushDeletion(std::optional<std::string> key, StoredForm form)
+    {
+        deletions.push_back(std::move(key));
+        deletionForms.push_back(form);
+    }
+
     // The largest key seen while loading the whole table; `exact` is false once a key was not a plain
     // integer, where only SQLite's own MAX() says what the largest value is.
     struct KeyScan {
@@ -341,23 +366,22 @@ struct TSqliteTable::Impl {
         std::vector<Cell> cells(std::size_t(columns) + 1);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            if (scan && scan->exact) {
-                // Before the text is read: reading it may change what the value's type reports.
-                const int type = sqlite3_column_type(stmt, scan->column);
-                if (type == SQLITE_INTEGER) {
-                    const std::int64_t key = sqlite3_column_int64(stmt, scan->column);
-                    scan->largest = scan->any ? std::max(scan->largest, key) : key;
-                    scan->any = true;
-                } else if (type != SQLITE_NULL) {
-                    scan->exact = false;
-                }
-            }
             std::size_t total = 0;
             bool realBits = false;
             for (int c = 0; c < columns; ++c) {
                 Cell& cell = cells[std::size_t(c)];
                 sqlite3_value* value = sqlite3_column_value(stmt, c);
-                const int type = sqlite3_value_type(value); // before the text, as above
+                // Before the text is read: reading it may change what the value's type reports.
+                const int type = sqlite3_value_type(value);
+                if (scan && c == scan->column && scan->exact) {
+                    if (type == SQLITE_INTEGER) {
+                        const std::int64_t key = sqlite3_value_int64(value);
+                        scan->largest = scan->any ? std::max(scan->largest, key) : key;
+                        scan->any = true;
+                    } else if (type != SQLITE_NULL) {
+                        scan->exact = false;
+                    }
+                }
                 if (type == SQLITE_NULL) {
                     cell.text = nullptr;
                     cell.bytes = 0;
@@ -527,30 +551,24 @@ struct TSqliteTable::Impl {
         return parseInteger(field->AsString());
     }
 
-    // Which pending rows a load shows: all of them, or for a detail those whose index column holds the
-    // master's key (NULL when there is none), as the detail statement selects the file's rows.
-    struct LoadFilter {
-        bool detail = false;
-        std::optional<std::int64_t> key;
-    };
-
-    bool belongsTo(const OwnedRow& row, const LoadFilter& filter) const
+    // Whether a pending row belongs to the detail rows of `masterKey`: its index column holds that key, or
+    // is NULL when there is none, as the detail statement selects the file's rows.
+    bool belongsTo(const OwnedRow& row, std::optional<std::int64_t> masterKey) const
     {
-        if (!filter.detail)
-            return true;
         const auto value = rowValue(row.data.get(), columnCount(), indexColumn);
-        if (!filter.key || !value)
-            return !filter.key && !value;
+        if (!masterKey || !value)
+            return !masterKey && !value;
         const auto number = parseInteger(*value);
-        return number && *number == *filter.key;
+        return number && *number == *masterKey;
     }
 
-    // The rows just loaded become what the file will hold once the pending changes are written: a pending
-    // deletion is not shown, a pending update is shown in its row's place (it is the very row, so editing
-    // it changes that update), and pending insertions that belong here follow in the order they were made.
-    void showPendingChanges(const LoadFilter& filter)
+    // The detail rows just loaded become what the file will hold once the pending changes are written: a
+    // pending deletion is not shown, a pending update is shown in its row's place (it is the very row, so
+    // editing it changes that update), and pending insertions that belong here follow in the order they
+    // were made. Only a detail loads with changes pending: closing drops them.
+    void showPendingChanges(std::optional<std::int64_t> masterKey)
     {
-        if (deletions.empty() && liveUpdates == 0 && liveInsertions == 0)
+        if (!self.HasPendingChanges())
             return;
         RowStore& rows = self.Rows();
         if (keyColumn >= 0 && (!deletions.empty() || liveUpdates > 0)) {
@@ -576,7 +594,7 @@ struct TSqliteTable::Impl {
                 } else if (auto u = updated.find(*key); u != updated.end()) {
                     OwnedRow* row = u->second;
                     updated.erase(u);
-                    if (belongsTo(*row, filter))
+                    if (belongsTo(*row, masterKey))
                         rows.replace(r, row);
                     else
                         hide[std::size_t(r)] = anyHidden = true;
@@ -586,11 +604,11 @@ struct TSqliteTable::Impl {
                 rows.eraseMarked(hide);
             // An update whose row the file no longer shows here (another program moved or deleted it).
             for (OwnedRow* row : updates)
-                if (row && !row->inView && belongsTo(*row, filter))
+                if (row && !row->inView && belongsTo(*row, masterKey))
                     rows.append(row);
         }
         for (OwnedRow* row : insertions)
-            if (row && belongsTo(*row, filter))
+            if (row && belongsTo(*row, masterKey))
                 rows.append(row);
     }
 
@@ -614,7 +632,7 @@ struct TSqliteTable::Impl {
         if (key)
             sqlite3_bind_int64(stmt.get(), 1, *key);
         loadRows(stmt.get());
-        showPendingChanges(LoadFilter{true, key});
+        showPendingChanges(key);
     }
 
     // "Select * from <table>;" in any letter case: the statement returns every row of the table.
@@ -647,10 +665,7 @@ struct TSqliteTable::Impl {
                 autoIncColumn = c;
         }
         // Statements cached for an earlier column list would read the wrong columns.
-        detailByKey.reset();
-        detailNullKey.reset();
-        maxKey.reset();
-        maxIndex.reset();
+        dropStatements();
         self.SetColumns(std::move(columns));
         self.BindFields();
         if (isDetail())
@@ -665,11 +680,9 @@ struct TSqliteTable::Impl {
             scan.column = autoIncColumn;
             loadRows(columnsStmt.get(), &scan);
             readNextKey(scan.exact ? std::optional<std::int64_t>(scan.any ? scan.largest : 0) : std::nullopt);
-            showPendingChanges(LoadFilter{});
         } else {
             readNextKey();
             loadRows(columnsStmt.get());
-            showPendingChanges(LoadFilter{});
         }
     }
 
@@ -756,9 +769,7 @@ struct TSqliteTable::Impl {
         (row->list == PendingList::Insertions ? liveInsertions : liveUpdates)--;
         row->list = PendingList::None;
         row->inFile = true;
-        const auto key = keyColumn >= 0 ? rowValue(row->data.get(), columnCount(), keyColumn) : std::nullopt;
-        row->fileKey = key ? std::optional<std::string>(std::string(*key)) : std::nullopt;
-        row->fileKeyForm = keyColumn >= 0 ? rowForm(row->data.get(), columnCount(), keyColumn) : StoredForm();
+        rememberFileKey(*row, RowRef::owned(row));
         releaseIfUnused(row);
     }
 
@@ -1071,7 +1082,7 @@ struct TSqliteTable::Impl {
     // after it; committed ones leave the lists. LastError() and LastErrorCode() tell the outcome.
     bool writePending()
     {
-        if (deletions.empty() && liveUpdates == 0 && liveInsertions == 0)
+        if (!self.HasPendingChanges())
             return succeeded();
         if (keyColumn < 0 && (!deletions.empty() || liveUpdates > 0))
             return refuse("SQLITE_ERROR - no key column \"" + primaryKey + "\" to find rows by", SQLITE_ERROR);
@@ -1302,10 +1313,8 @@ void TSqliteTable::RowPosted(OwnedRow& row, bool inserted, RowRef previous)
         return;
     }
     if (!previous.isOwned()) {
-        const auto key = m_impl->keyOf(previous, m_impl->keyColumn);
         row.inFile = true;
-        row.fileKey = key ? std::optional<std::string>(std::string(*key)) : std::nullopt;
-        row.fileKeyForm = m_impl->keyFormOf(previous);
+        m_impl->rememberFileKey(row, previous);
         m_impl->join(row, PendingList::Updates);
         return;
     }
@@ -1326,15 +1335,11 @@ void TSqliteTable::RowDeleting(RowRef ref)
             return;
         }
         m_impl->leave(*row);
-        if (row->inFile) {
-            m_impl->deletions.push_back(row->fileKey);
-            m_impl->deletionForms.push_back(row->fileKeyForm);
-        }
+        if (row->inFile)
+            m_impl->pushDeletion(row->fileKey, row->fileKeyForm);
         return;
     }
-    const auto key = m_impl->keyOf(ref, m_impl->keyColumn);
-    m_impl->deletions.push_back(key ? std::optional<std::string>(std::string(*key)) : std::nullopt);
-    m_impl->deletionForms.push_back(m_impl->keyFormOf(ref));
+    m_impl->pushDeletion(m_impl->fileKeyOf(ref), m_impl->keyFormOf(ref));
 }
 
 void TSqliteTable::CheckInvariants() const

@@ -1,8 +1,8 @@
 // Number texts and the case-blind comparison.
 #include "value_text.h"
 
+#include <bit>
 #include <charconv>
-#include <cstring>
 #include <limits>
 
 namespace orvane::db {
@@ -139,10 +139,7 @@ bool readsBackExactly(std::string_view text, double value)
     } else {
         return false;
     }
-    std::uint64_t a, b;
-    std::memcpy(&a, &read, 8);
-    std::memcpy(&b, &value, 8);
-    return a == b;
+    return std::bit_cast<std::uint64_t>(read) == std::bit_cast<std::uint64_t>(value);
 }
 
 std::string formatInteger(std::int64_t value)
