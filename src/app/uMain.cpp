@@ -26,13 +26,10 @@
 #include <QStringList>
 #include <QWindow>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <array>
 #include <exception>
 #include <optional>
-#include <string_view>
 #include <utility>
 
 TfMain* fMain = nullptr;
@@ -78,17 +75,6 @@ protected:
 private:
     QPointer<QWindow> m_window;
 };
-
-bool isLock(int rc)
-{
-    return (rc & 0xff) == SQLITE_BUSY;
-}
-
-// The data set layer's errors name their result code: "TSales : SQLITE_BUSY - database is locked".
-bool raisedForLock(const EDatabaseError& error)
-{
-    return std::string_view(error.what()).find(" : SQLITE_BUSY - ") != std::string_view::npos;
-}
 
 } // namespace
 
@@ -233,7 +219,7 @@ bool TfMain::writePendingChangesBeforeClosing()
             try {
                 if (!table->ApplyUpdates()) {
                     failures << QString::fromStdString(table->LastError());
-                    locked = isLock(table->LastErrorCode());
+                    locked = TSqliteTable::IsLock(table->LastErrorCode());
                 }
             } catch (const EDatabaseError& error) {
                 // Settling a customer edit reloaded the sales, whose write or load failed; the customer's
@@ -241,7 +227,7 @@ bool TfMain::writePendingChangesBeforeClosing()
                 failures << QString::fromUtf8(error.what());
                 if (table->HasPendingChanges())
                     failures << QString::fromStdString(table->LastError());
-                locked = raisedForLock(error) || isLock(table->LastErrorCode());
+                locked = TSqliteTable::IsLock(error.ResultCode()) || TSqliteTable::IsLock(table->LastErrorCode());
             }
             // The file is locked for the data sets after this one too: the user answers before they wait.
             if (locked)
@@ -303,8 +289,7 @@ void TfMain::dgSalesEditButtonClick()
         if (searchDlg->ShowModalParts() != 1)
             return;
         // With no stock data set there is no item to copy: the sale keeps its values.
-        if (!TStock.Active())
-            throw EDatabaseError(kInactiveDataSet);
+        TStock.CheckActive();
         TSales.Edit();
         TSalesitemNum.SetAsString(searchDlg->GetPartNum().toStdString());
         TSalesitem.SetAsString(TStockitem.AsString());

@@ -149,7 +149,7 @@ void TDataSet::Close()
     }
 }
 
-void TDataSet::requireActive() const
+void TDataSet::CheckActive() const
 {
     if (!Active())
         throw EDatabaseError(kInactiveDataSet);
@@ -195,14 +195,14 @@ void TDataSet::moveCursor(int viewRow)
 
 void TDataSet::First()
 {
-    requireActive();
+    CheckActive();
     settle();
     moveCursor(RecordCount() > 0 ? 0 : -1);
 }
 
 void TDataSet::Prior()
 {
-    requireActive();
+    CheckActive();
     settle();
     if (m_cursor > 0)
         moveCursor(m_cursor - 1);
@@ -210,7 +210,7 @@ void TDataSet::Prior()
 
 void TDataSet::Next()
 {
-    requireActive();
+    CheckActive();
     settle();
     if (m_cursor >= 0 && m_cursor < RecordCount() - 1)
         moveCursor(m_cursor + 1);
@@ -218,14 +218,14 @@ void TDataSet::Next()
 
 void TDataSet::Last()
 {
-    requireActive();
+    CheckActive();
     settle();
     moveCursor(RecordCount() - 1);
 }
 
 void TDataSet::MoveTo(int viewRow)
 {
-    requireActive();
+    CheckActive();
     if (viewRow == m_cursor)
         return;
     settle();
@@ -278,13 +278,13 @@ void TDataSet::settle()
 
 void TDataSet::CheckBrowseMode()
 {
-    requireActive();
+    CheckActive();
     settle();
 }
 
 void TDataSet::Append()
 {
-    requireActive();
+    CheckActive();
     settle();
     m_insertReturn = RecordCount() - 1;
     for (std::size_t c = 0; c < m_columns.size(); ++c) {
@@ -309,7 +309,7 @@ void TDataSet::Insert()
 
 void TDataSet::Edit()
 {
-    requireActive();
+    CheckActive();
     if (Editing())
         return;
     if (RecordCount() > 0)
@@ -362,7 +362,7 @@ void TDataSet::postBuffer()
 
 void TDataSet::Post()
 {
-    requireActive();
+    CheckActive();
     if (!Editing())
         throw EDatabaseError(m_name + " : " + kNotEditing);
     notifyCheckBrowseMode();
@@ -417,7 +417,7 @@ void TDataSet::Delete()
 
 void TDataSet::Refresh()
 {
-    requireActive();
+    CheckActive();
     settle();
     BeginEffect();
     notifyDataSetRefreshed();
@@ -425,7 +425,7 @@ void TDataSet::Refresh()
 
 bool TDataSet::Locate(std::string_view fieldName, std::string_view key, TLocateOptions options)
 {
-    requireActive();
+    CheckActive();
     TField* field = FieldByName(fieldName);
     settle();
     const int column = field->m_column;

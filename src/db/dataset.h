@@ -39,6 +39,7 @@ public:
     void Open();
     void Close();
     bool Active() const { return m_state != TDataSetState::dsInactive; }
+    void CheckActive() const; // raises "Operation cannot be performed on an inactive dataset" when closed
     TDataSetState State() const { return m_state; }
     // In edit or insert state: the current row is the edit buffer.
     bool Editing() const { return m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert; }
@@ -133,7 +134,6 @@ private:
     friend class TField;
     friend class TDataSource;
 
-    void requireActive() const;
     void settle(); // CheckBrowseMode without the active check
     void postBuffer();
     void cancelBuffer();

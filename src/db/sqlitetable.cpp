@@ -463,7 +463,7 @@ struct TSqliteTable::Impl {
             StatementReset resetAfter(maxKey.get());
             const int rc = sqlite3_step(maxKey.get());
             if (rc != SQLITE_ROW)
-                throw EDatabaseError(sqliteErrorText(name(), db.get(), rc));
+                throw EDatabaseError(sqliteErrorText(name(), db.get(), rc), rc);
             if (sqlite3_column_type(maxKey.get(), 0) != SQLITE_NULL) {
                 const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(maxKey.get(), 0));
                 const auto value =
@@ -510,7 +510,7 @@ struct TSqliteTable::Impl {
             StatementReset resetAfter(maxIndex.get());
             const int rc = sqlite3_step(maxIndex.get());
             if (rc != SQLITE_ROW)
-                throw EDatabaseError(sqliteErrorText(name(), db.get(), rc));
+                throw EDatabaseError(sqliteErrorText(name(), db.get(), rc), rc);
             // A fraction never equals a key; its whole part is a safe bound.
             if (sqlite3_column_type(maxIndex.get(), 0) != SQLITE_NULL)
                 largest = static_cast<std::int64_t>(std::floor(sqlite3_column_double(maxIndex.get(), 0)));
@@ -693,6 +693,7 @@ struct TSqliteTable::Impl {
         self.CheckBrowseMode();
         const bool written = saveOnRefetch ? writePending() : true;
         std::string loadError;
+        int loadCode = 0;
         self.Rows().reset(columnCount());
         try {
             readNextKey();
@@ -702,6 +703,7 @@ struct TSqliteTable::Impl {
             // move of the master loads again.
             self.Rows().reset(columnCount());
             loadError = e.what();
+            loadCode = e.ResultCode();
         }
         self.CursorToFirst();
         self.CheckInvariants();
@@ -711,8 +713,13 @@ struct TSqliteTable::Impl {
         std::string text = written ? std::string() : lastError;
         if (!loadError.empty() && loadError != text)
             text += (text.empty() ? "" : "\n") + loadError;
-        if (!text.empty())
-            throw EDatabaseError(text);
+        if (text.empty())
+            return;
+        // A lock that refused either is what the caller must know about.
+        const int writeCode = written ? 0 : lastErrorCode;
+        throw EDatabaseError(text, IsLock(writeCode) || IsLock(loadCode) ? SQLITE_BUSY
+                                   : writeCode != 0                      ? writeCode
+                                                                         : loadCode);
     }
 
     // --- pending lists ---
@@ -1212,6 +1219,10 @@ const std::string& TSqliteTable::LastError() const
 int TSqliteTable::LastErrorCode() const
 {
     return m_impl->lastErrorCode;
+}
+bool TSqliteTable::IsLock(int resultCode)
+{
+    return (resultCode & 0xff) == SQLITE_BUSY;
 }
 std::size_t TSqliteTable::PendingDeletions() const
 {

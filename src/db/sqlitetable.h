@@ -49,6 +49,9 @@ public:
     //   SQLITE_CANTOPEN    reopening the file for the write: there is none at FileName
     //   SQLITE_MISUSE      the data set has never been opened
     int LastErrorCode() const;
+    // The code (a LastErrorCode() or an EDatabaseError's) says another program held a lock past the
+    // busy timeout.
+    static bool IsLock(int resultCode);
 
     std::size_t PendingDeletions() const;
     std::size_t PendingUpdates() const;

@@ -22,8 +22,8 @@ BusyCursor::BusyCursor() : m_replaced(orvane::db::setBusyWaitObserver(this)) {}
 BusyCursor::~BusyCursor()
 {
     orvane::db::setBusyWaitObserver(m_replaced);
-    while (m_shown > 0)
-        waitEnds();
+    for (; m_shown > 0; --m_shown)
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void BusyCursor::waitBegins() noexcept

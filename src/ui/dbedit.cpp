@@ -285,20 +285,7 @@ void TDBEdit::focusOutEvent(QFocusEvent* event)
 
 bool TDBEdit::event(QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::ToolTipChange:
+    if (event->type() == QEvent::ToolTipChange)
         setAccessibleDescription(toolTip());
-        break;
-    case QEvent::Polish:
-    case QEvent::Show:
-        // A limit of 0 set through the property bypasses setMaxLength, and cut the shown text to nothing.
-        if (maxLength() == 0) {
-            setMaxLength(0);
-            showField();
-        }
-        break;
-    default:
-        break;
-    }
     return QLineEdit::event(event);
 }

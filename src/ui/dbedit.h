@@ -13,6 +13,8 @@ class TDBEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(QString dataField READ DataField WRITE SetDataField)
     Q_PROPERTY(bool upperCase READ UpperCase WRITE SetUpperCase)
+    // Set by name too (setProperty), the limit still goes through setMaxLength.
+    Q_PROPERTY(int maxLength READ maxLength WRITE setMaxLength)
 public:
     explicit TDBEdit(QWidget* parent = nullptr);
     ~TDBEdit() override;
@@ -25,8 +27,7 @@ public:
     // Letters entered become capitals.
     bool UpperCase() const { return m_upperCase; }
     void SetUpperCase(bool on) { m_upperCase = on; }
-    // 0 means no limit, where QLineEdit would take no character at all. Hides QLineEdit's own, which the
-    // forms call.
+    // 0 means no limit, where QLineEdit would take no character at all. Hides QLineEdit's own.
     void setMaxLength(int length);
 
     // The bound field, nullptr without a source, an open data set or a field of that name.

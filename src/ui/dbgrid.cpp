@@ -135,10 +135,16 @@ void TDBGrid::applyColumnLayout()
         horizontalHeader()->resizeSection(c, columns[c].width >= 0 ? columns[c].width : DefaultColumnWidth(c));
 }
 
+// The cell of `row` in the current column (the first when there is none).
+QModelIndex TDBGrid::cellInRow(int row) const
+{
+    const int column = std::max(0, currentIndex().column());
+    return m_model->index(row, std::min(column, m_model->columnCount() - 1));
+}
+
 bool TDBGrid::editable() const
 {
-    const TDataSet* ds = m_model->DataSet();
-    return !m_readOnly && ds && ds->Active();
+    return !m_readOnly && m_model->Active();
 }
 
 bool TDBGrid::ownsWidget(const QWidget* widget) const
@@ -157,8 +163,7 @@ void TDBGrid::followCursor()
         if (selectionModel()->currentIndex().isValid())
             selectionModel()->clearCurrentIndex();
     } else if (currentIndex().row() != row) {
-        const int column = std::max(0, currentIndex().column());
-        const QModelIndex target = m_model->index(row, std::min(column, m_model->columnCount() - 1));
+        const QModelIndex target = cellInRow(row);
         selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
         scrollTo(target);
     }
@@ -213,7 +218,7 @@ void TDBGrid::showEllipsis(const QModelIndex& cell)
 
 bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
-    if (m_readOnly || !editable())
+    if (!editable())
         return false;
     return QTableView::edit(index, trigger, event);
 }
@@ -300,8 +305,7 @@ void TDBGrid::onIndicatorPressed(int row)
 {
     if (row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0)
         return;
-    const int column = std::max(0, currentIndex().column());
-    selectionModel()->setCurrentIndex(m_model->index(row, column), QItemSelectionModel::ClearAndSelect);
+    selectionModel()->setCurrentIndex(cellInRow(row), QItemSelectionModel::ClearAndSelect);
 }
 
 void TDBGrid::onFocusChanged(QWidget* old, QWidget* now)

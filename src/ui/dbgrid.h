@@ -74,6 +74,7 @@ private:
     void showEllipsis(const QModelIndex& cell);
     void commitEditor(); // raises for text the field cannot take
     bool ownsWidget(const QWidget* widget) const;
+    QModelIndex cellInRow(int row) const;
     bool editable() const;
 
     TDBGridModel* m_model = nullptr;

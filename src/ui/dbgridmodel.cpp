@@ -90,10 +90,9 @@ Qt::ItemFlags TDBGridModel::flags(const QModelIndex& index) const
 
 QString TDBGridModel::IndicatorText(int row) const
 {
-    const TDataSet* ds = DataSet();
-    if (!ds || !ds->Active() || row != CursorRow())
+    if (row < 0 || row != CursorRow())
         return QString();
-    switch (ds->State()) {
+    switch (DataSet()->State()) {
     case TDataSetState::dsEdit:
         return QStringLiteral("I");
     case TDataSetState::dsInsert:
@@ -103,26 +102,17 @@ QString TDBGridModel::IndicatorText(int row) const
     }
 }
 
-bool TDBGridModel::ShowsEmptyRow() const
-{
-    const TDataSet* ds = DataSet();
-    return ds && ds->Active() && ds->ViewRowCount() == 0;
-}
-
 int TDBGridModel::CursorRow() const
 {
-    const TDataSet* ds = DataSet();
-    if (!ds || !ds->Active())
+    if (!Active())
         return -1;
-    return ShowsEmptyRow() ? 0 : ds->CurrentRow();
+    const TDataSet* ds = DataSet();
+    return ds->ViewRowCount() == 0 ? 0 : ds->CurrentRow();
 }
 
 int TDBGridModel::shownRowCount() const
 {
-    const TDataSet* ds = DataSet();
-    if (!ds || !ds->Active())
-        return 0;
-    return ShowsEmptyRow() ? 1 : ds->ViewRowCount();
+    return Active() ? std::max(1, DataSet()->ViewRowCount()) : 0;
 }
 
 QVariant TDBGridModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -40,10 +40,9 @@ public:
     // The row indicator: "▶" on the current row, "I" while editing it, "*" while inserting.
     QString IndicatorText(int row) const;
 
-    // An open data set without rows shows one empty row, so that its cells can be clicked and typed
-    // into; editing there appends the row the data set lacks.
-    bool ShowsEmptyRow() const;
-    // The grid row of the data set's cursor (the empty row for an empty data set), -1 for none.
+    // The grid row of the data set's cursor, -1 for none. An open data set without rows shows one empty
+    // row, so that its cells can be clicked and typed into (editing there appends the row the data set
+    // lacks); the cursor is on it.
     int CursorRow() const;
 
     // Hooks the grid sets; they run inside the data set's notifications.

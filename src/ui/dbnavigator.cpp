@@ -214,8 +214,8 @@ void TDBNavigator::BtnClick(TNavigateBtn button)
 void TDBNavigator::updateButtons()
 {
     const TDataSet* ds = m_link->DataSet();
-    const bool active = ds && ds->Active();
-    const bool editing = active && ds->Editing();
+    const bool active = m_link->Active();
+    const bool editing = m_link->Editing();
     const bool empty = !active || ds->IsEmpty();
     const bool up = active && !ds->Bof();
     const bool down = active && !ds->Eof();

@@ -449,6 +449,50 @@ TEST_F(MasterDetailTest, WriteAndLoadRefusedByOneLockAreOneMessage)
     EXPECT_EQ(count("sales WHERE item = 'while locked'"), 1);
 }
 
+// The program tells a lock from other refusals by the error's code, not its text.
+struct RefusedReloadCase {
+    const char* name;
+    bool pendingSale;   // a sale waits to be written before the reload
+    const char* refuse; // run on the test's connection before the customer moves
+    bool lock;          // the test's connection holds the file locked
+    int code;
+};
+
+const RefusedReloadCase kRefusedReloads[] = {
+    {"WriteAndLoadLocked", true, "", true, SQLITE_BUSY},
+    {"LoadLocked", false, "", true, SQLITE_BUSY},
+    {"WriteRefusedByATrigger", true,
+     "CREATE TRIGGER refuse BEFORE INSERT ON sales BEGIN SELECT RAISE(ABORT, 'not now'); END;", false,
+     SQLITE_CONSTRAINT},
+};
+
+class RefusedReloadTest : public MasterDetailTest, public ::testing::WithParamInterface<RefusedReloadCase> {};
+
+TEST_P(RefusedReloadTest, ErrorCarriesTheRefusalsCode)
+{
+    const RefusedReloadCase& c = GetParam();
+    exec(c.refuse);
+    openDataSets();
+    dataSets->TSales.SetBusyTimeout(20);
+    if (c.pendingSale)
+        addSale("refused");
+    if (c.lock)
+        exec("BEGIN EXCLUSIVE;");
+    int code = SQLITE_OK;
+    try {
+        dataSets->TCust.Next();
+    } catch (const EDatabaseError& e) {
+        code = e.ResultCode();
+    }
+    if (c.lock)
+        exec("COMMIT;");
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(TSqliteTable::IsLock(code), c.lock);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reloads, RefusedReloadTest, ::testing::ValuesIn(kRefusedReloads),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
 // A new customer used to receive the key of a deleted or cancelled one and with it that customer's sales.
 struct NewCustomerKeyCase {
     const char* name;

@@ -272,6 +272,16 @@ TEST_F(DBEditTest, LengthLimitAndHintForAssistiveTechnology)
     EXPECT_EQ(itemNum->accessibleDescription(), QStringLiteral("Cust name"));
 }
 
+// Set by name, as a form loaded at run time would, 0 is still no limit: the shown value stays whole.
+TEST_F(DBEditTest, NoLimitSetByNameKeepsTheShownValue)
+{
+    open();
+    ASSERT_EQ(itemNum->text(), QStringLiteral("W-1"));
+    EXPECT_TRUE(itemNum->setProperty("maxLength", 0));
+    EXPECT_EQ(itemNum->text(), QStringLiteral("W-1"));
+    EXPECT_GT(itemNum->maxLength(), 40000);
+}
+
 TEST_F(DBEditTest, TwoEditsOnOneFieldAgreeOnceTheValueIsTaken)
 {
     open();
