@@ -717,9 +717,10 @@ struct TSqliteTable::Impl {
             return;
         // A lock that refused either is what the caller must know about.
         const int writeCode = written ? 0 : lastErrorCode;
-        throw EDatabaseError(text, IsLock(writeCode) || IsLock(loadCode) ? SQLITE_BUSY
-                                   : writeCode != 0                      ? writeCode
-                                                                         : loadCode);
+        int code = writeCode != 0 ? writeCode : loadCode;
+        if (IsLock(writeCode) || IsLock(loadCode))
+            code = SQLITE_BUSY;
+        throw EDatabaseError(text, code);
     }
 
     // --- pending lists ---
